@@ -1,5 +1,6 @@
 // The command line of the real program: help, version and a wrong option answer on the
-// terminal without a display, and with no arguments the program goes on to open one.
+// terminal without a display. (With no arguments it opens the display as before: the
+// NoDisplay test shows it trying.)
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,8 +10,6 @@
 
 namespace e2e {
 namespace {
-
-constexpr const char* UnknownHint = "Pruebe / Try: combinaciones --help\n";
 
 struct OptionCase {
   const char* name;
@@ -23,28 +22,21 @@ struct OptionCase {
 const std::string Help = "Uso: combinaciones [opción]\nUsage: combinaciones [option]\n";
 const std::string Version = std::string("combinaciones ") + COMBINACIONES_VERSION + "\n";
 
+// Standard error for an argument the program refuses: the error line and the hint.
+std::string refused(const std::string& argument) {
+  return "combinaciones: opción desconocida / unknown option: " + argument +
+         "\nPruebe / Try: combinaciones --help\n";
+}
+
 const OptionCase OptionCases[] = {
     {"Help", {"--help"}, 0, Help, ""},
     {"HelpShort", {"-h"}, 0, Help, ""},
     {"Version", {"--version"}, 0, Version, ""},
     {"VersionShort", {"-V"}, 0, Version, ""},
     {"HelpWinsOverVersion", {"-V", "-h"}, 0, Help, ""},
-    {"UnknownOption",
-     {"--full-screen"},
-     2,
-     "",
-     std::string("combinaciones: opción desconocida / unknown option: --full-screen\n") +
-         UnknownHint},
-    {"Argument",
-     {"49"},
-     2,
-     "",
-     std::string("combinaciones: opción desconocida / unknown option: 49\n") + UnknownHint},
-    {"UnknownAfterHelp",
-     {"--help", "-x"},
-     2,
-     "",
-     std::string("combinaciones: opción desconocida / unknown option: -x\n") + UnknownHint},
+    {"UnknownOption", {"--full-screen"}, 2, "", refused("--full-screen")},
+    {"Argument", {"49"}, 2, "", refused("49")},
+    {"UnknownAfterHelp", {"--help", "-x"}, 2, "", refused("-x")},
 };
 
 class Options : public ::testing::TestWithParam<OptionCase> {};
