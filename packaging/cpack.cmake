@@ -1,7 +1,8 @@
 # Installing combinaciones as a desktop program, and packing it as a .deb.
 #
-#   cmake --install <build> --prefix <dir>     bin/, share/applications/, share/man/,
-#                                              share/doc/combinaciones/ (copyright, changelog)
+#   cmake --install <build> --prefix <dir>     bin/, share/applications/, share/icons/hicolor/,
+#                                              share/man/, share/doc/combinaciones/ (copyright,
+#                                              changelog)
 #   cpack -G DEB  (in the build directory)     combinaciones_<version>_<arch>.deb for /usr
 
 set(packaging_dir ${CMAKE_CURRENT_LIST_DIR})
@@ -12,7 +13,7 @@ set(packaging_out ${CMAKE_CURRENT_BINARY_DIR}/packaging)
 # package.
 find_program(GZIP_PROGRAM gzip REQUIRED)
 set(compressed "")
-foreach(file IN ITEMS combinaciones.6 combinaciones.es.6 changelog)
+foreach(file IN ITEMS combinaciones.1 combinaciones.es.1 changelog)
   if(file STREQUAL "changelog")
     configure_file(${packaging_dir}/${file} ${packaging_out}/${file} COPYONLY)
   else()
@@ -29,9 +30,12 @@ endforeach()
 add_custom_target(manual_pages ALL DEPENDS ${compressed})
 
 install(FILES ${packaging_dir}/combinaciones.desktop DESTINATION share/applications)
-install(FILES ${packaging_out}/combinaciones.6.gz DESTINATION share/man/man6)
-install(FILES ${packaging_out}/combinaciones.es.6.gz DESTINATION share/man/es/man6
-        RENAME combinaciones.6.gz)
+# The icon the desktop entry names, PNG 16 to 256 and SVG (tools/make_icon.py draws them).
+install(DIRECTORY ${packaging_dir}/icons/hicolor DESTINATION share/icons)
+# Section 1, the user commands, as for every program in /usr/bin.
+install(FILES ${packaging_out}/combinaciones.1.gz DESTINATION share/man/man1)
+install(FILES ${packaging_out}/combinaciones.es.1.gz DESTINATION share/man/es/man1
+        RENAME combinaciones.1.gz)
 install(FILES ${packaging_dir}/copyright ${packaging_out}/changelog.gz
         DESTINATION share/doc/combinaciones)
 

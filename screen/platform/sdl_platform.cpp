@@ -16,6 +16,7 @@
 #include "screen/platform/sdl_display_modes.h"
 #include "screen/platform/sdl_keys.h"
 #include "screen/platform/sdl_subsystems.h"
+#include "screen/platform/window_icon.h"
 
 namespace screen {
 namespace {
@@ -155,6 +156,7 @@ bool SdlPlatform::openForm(DisplayForm form) {
     return false;
   }
   windowId_ = SDL_GetWindowID(window_);
+  setWindowIcon(window_);
   if (arrow_ != nullptr) SDL_SetCursor(arrow_);
   SDL_ShowCursor(SDL_ENABLE);
   SDL_RaiseWindow(window_);

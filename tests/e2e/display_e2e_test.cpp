@@ -1,10 +1,11 @@
 // The display as a person sees it on different screens: which form the program takes,
 // where the picture stands, the frame it draws, Alt+Enter, the close button, the end of a
-// run by a signal, and the message when there is no display at all.
+// run by a signal, the window's icon, and the message when there is no display at all.
 #include <csignal>
 
 #include "e2e/program_test.h"
 #include "lister/lister.h"
+#include "screen/platform/window_icon.h"
 
 namespace e2e {
 namespace {
@@ -78,12 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, ScreenForms,
                                            ScreenCase{"800x768x16", 16, true, 0, 84},
                                            ScreenCase{"800x1024x16", 16, true, 0, 212},
                                            ScreenCase{"1024x768x24", 24, false, 112, 84}),
-                         [](const auto& info) {
-                           std::string name = info.param.geometry;
-                           for (char& c : name)
-                             if (c == 'x') c = '_';
-                           return "Screen_" + name;
-                         });
+                         // Named by the screen: "800x600x16".
+                         [](const auto& info) { return std::string(info.param.geometry); });
 
 // On a 24-bit screen every component shows the page's bits in its high bits, the low
 // bits zero: white is 0xF8FCF8.
@@ -221,6 +218,27 @@ TEST_F(ProgramTest, SigtermEndsTheRunAndTakesTheWindowDown) {
   EXPECT_EQ(terminateProgram(), 128 + SIGTERM);
   EXPECT_FALSE(server->findWindow(ProgramTitle));
   EXPECT_EQ(program->output(), "");
+}
+
+// The window shows the program's own icon, the picture the desktop entry names too.
+TEST_F(ProgramTest, WindowCarriesTheProgramIcon) {
+  ASSERT_TRUE(startServer("1024x768x24"));
+  ASSERT_TRUE(startProgram());
+  const std::optional<WindowInfo> window = waitForWindow();
+  ASSERT_TRUE(window);
+  std::vector<unsigned long> icon;
+  ASSERT_TRUE(waitUntil([&] { return !(icon = server->windowIcon(window->id)).empty(); }));
+  ASSERT_EQ(icon.size(), 2u + screen::WindowIconSize * screen::WindowIconSize);
+  EXPECT_EQ(icon[0], static_cast<unsigned long>(screen::WindowIconSize));
+  EXPECT_EQ(icon[1], static_cast<unsigned long>(screen::WindowIconSize));
+  int differing = 0;
+  for (int i = 0; i < screen::WindowIconSize * screen::WindowIconSize; ++i)
+    differing += icon[2 + i] != (0xFF000000ul | screen::WindowIconPixels[i]);
+  EXPECT_EQ(differing, 0);
+  // Opaque, the bar's first cell at the top left and the screen background at the left
+  // end of the middle row: the picture is the program's own, not a blank.
+  EXPECT_EQ(icon[2], 0xFF00FD88ul);
+  EXPECT_EQ(icon[2 + screen::WindowIconSize * screen::WindowIconSize / 2], 0xFF000044ul);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The program as a user installs it: the .deb that CPack builds from this build tree,
 // unpacked into a scratch root (never into the system). Its name and control fields, the
-// files it installs (program, desktop entry, Spanish and English manual pages, copyright),
-// the desktop entry and manual pages passing their validators, and the unpacked program
-// starting under Xvfb, drawing its frame and running to the end of a listing.
+// files it installs (program, desktop entry, icon, Spanish and English manual pages,
+// copyright), the desktop entry and manual pages passing their validators, and the
+// unpacked program starting under Xvfb, drawing its frame and running to the end of a
+// listing.
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -113,8 +114,8 @@ TEST_F(InstallPackage, InstallsProgramDesktopEntryAndManualPages) {
   ASSERT_EQ(stat(program.c_str(), &info), 0);
   EXPECT_TRUE(info.st_mode & S_IXOTH);
   for (const char* file :
-       {"usr/share/applications/combinaciones.desktop", "usr/share/man/man6/combinaciones.6.gz",
-        "usr/share/man/es/man6/combinaciones.6.gz", "usr/share/doc/combinaciones/copyright",
+       {"usr/share/applications/combinaciones.desktop", "usr/share/man/man1/combinaciones.1.gz",
+        "usr/share/man/es/man1/combinaciones.1.gz", "usr/share/doc/combinaciones/copyright",
         "usr/share/doc/combinaciones/changelog.gz"})
     EXPECT_TRUE(fs::is_regular_file(*root_ / file)) << file;
   // Nothing else: no headers, libraries or test programs.
@@ -130,10 +131,32 @@ TEST_F(InstallPackage, DesktopEntryIsValidAndBilingual) {
   EXPECT_EQ(validated.status, 0);
   EXPECT_EQ(validated.output, "");
   const std::string text = readFile(entry);
-  for (const char* line : {"\nType=Application\n", "\nExec=combinaciones\n", "\nTerminal=false\n",
-                           "\nName=Combinaciones\n", "\nName[en]=", "\nComment=Lista ",
-                           "\nComment[en]=Lists ", "\nCategories=Education;Math;\n"})
+  for (const char* line :
+       {"\nType=Application\n", "\nExec=combinaciones\n", "\nTerminal=false\n",
+        "\nName=Combinaciones\n", "\nName[en]=", "\nComment=Lista ", "\nComment[en]=Lists ",
+        "\nCategories=Education;Math;\n", "\nIcon=combinaciones\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line;
+}
+
+// The icon the desktop entry names, in the hicolor theme: a PNG of each size in the folder
+// of that size, and the scalable picture.
+TEST_F(InstallPackage, InstallsTheIconInEverySize) {
+  const fs::path theme = *root_ / "usr/share/icons/hicolor";
+  for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+    const std::string png = readFile(theme / folder / "apps/combinaciones.png");
+    ASSERT_GE(png.size(), 24u) << folder;
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n") << folder;
+    // The header chunk's width and height, big-endian, at bytes 16 and 20.
+    const auto number = [&](std::size_t at) {
+      return static_cast<unsigned char>(png[at]) << 24 |
+             static_cast<unsigned char>(png[at + 1]) << 16 |
+             static_cast<unsigned char>(png[at + 2]) << 8 | static_cast<unsigned char>(png[at + 3]);
+    };
+    EXPECT_EQ(number(16), size) << folder;
+    EXPECT_EQ(number(20), size) << folder;
+  }
+  EXPECT_NE(readFile(theme / "scalable/apps/combinaciones.svg").find("<svg "), std::string::npos);
 }
 
 TEST_F(InstallPackage, ManualPagesFormatWithoutWarnings) {
@@ -141,8 +164,8 @@ TEST_F(InstallPackage, ManualPagesFormatWithoutWarnings) {
     const char* path;
     const char* heading;
     const char* statusHeading;
-  } pages[] = {{"usr/share/man/man6/combinaciones.6.gz", "NAME", "EXIT STATUS"},
-               {"usr/share/man/es/man6/combinaciones.6.gz", "NOMBRE", "ESTADO DE SALIDA"}};
+  } pages[] = {{"usr/share/man/man1/combinaciones.1.gz", "NAME", "EXIT STATUS"},
+               {"usr/share/man/es/man1/combinaciones.1.gz", "NOMBRE", "ESTADO DE SALIDA"}};
   for (const auto& page : pages) {
     const std::string file = quoted(*root_ / page.path);
     const CommandResult warnings = shell(

@@ -1,5 +1,6 @@
 #include "e2e/x_server.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
@@ -171,6 +172,25 @@ std::optional<WindowInfo> XServer::findWindow(const std::string& title) {
   }
   if (children != nullptr) XFree(children);
   return found;
+}
+
+std::vector<unsigned long> XServer::windowIcon(unsigned long window) {
+  Display* display = connection_->display;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, remaining = 0;
+  unsigned char* data = nullptr;
+  std::vector<unsigned long> icon;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 20,
+                         False, XA_CARDINAL, &type, &format, &count, &remaining,
+                         &data) == Success &&
+      format == 32 && data != nullptr) {
+    // Xlib hands 32-bit items over as longs, sign-extended.
+    const auto* values = reinterpret_cast<const long*>(data);
+    for (unsigned long i = 0; i < count; ++i) icon.push_back(values[i] & 0xFFFFFFFFul);
+  }
+  if (data != nullptr) XFree(data);
+  return icon;
 }
 
 void XServer::requestClose(unsigned long window) {

@@ -57,6 +57,9 @@ class XServer {
 
   // The viewable top-level window with this title, if there is one.
   std::optional<WindowInfo> findWindow(const std::string& title);
+  // The icon the window carries for window managers (_NET_WM_ICON): width, height, then
+  // the pixels as 0xAARRGGBB; empty while it has none.
+  std::vector<unsigned long> windowIcon(unsigned long window);
   // Sends the window the close request its close button would (WM_DELETE_WINDOW).
   void requestClose(unsigned long window);
 
