@@ -29,13 +29,12 @@ KeyCode takeKey() {
 // Waits for the next key and takes it; NoKey only when no display is open, since no key
 // can come then.
 KeyCode nextKey() {
-  for (;;) {
-    KeyQueue* keys = openKeyQueue();
-    if (keys == nullptr) return NoKey;
+  while (openKeyQueue() != nullptr) {
     const KeyCode code = takeKey();
     if (code != NoKey) return code;
-    keys->waitForKey(KeyWait);
+    waitForKey(KeyWait);
   }
+  return NoKey;
 }
 
 // The text form of a key for the lister: "", one character, or 255 and the second one.
