@@ -346,6 +346,9 @@ void closeScreen() {
   }
   // The pointer is cleared before the display goes, so nothing reaches it meanwhile.
   display.reset();
+  // The text state ends with the display: a line advance left pending has no page to
+  // scroll any more.
+  resetTextState();
 }
 
 void endProgram(int status) {

@@ -227,6 +227,16 @@ TEST_F(KeyboardTest, ClosingTheDisplayDropsItsKeys) {
   EXPECT_EQ(screen::pollKey(), "") << "the keys typed into the closed display are gone";
 }
 
+TEST_F(KeyboardTest, WithNoDisplayReadLineReturnsTheEmptyText) {
+  // The last cell filled leaves a line advance pending, which the closed display drops.
+  screen::locate(37, 100);
+  screen::printText("z", false);
+  screen::closeScreen();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(screen::readLine("N", true, true), "") << "no display: no keyboard";
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "N? \r\n");
+}
+
 // ---- readLine -----------------------------------------------------------------------
 
 TEST_F(KeyboardTest, TypedCountEchoesInPlaceAndEndsTheLine) {
