@@ -15,6 +15,7 @@
 
 #include "lister/lister.h"
 #include "screen/display.h"
+#include "screen/testing.h"
 
 namespace {
 

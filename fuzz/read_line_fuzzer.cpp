@@ -18,6 +18,7 @@
 #include "fuzz/fuzz_support.h"
 #include "screen/display.h"
 #include "screen/keyboard.h"
+#include "screen/testing.h"
 #include "screen/text.h"
 
 namespace {

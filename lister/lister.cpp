@@ -1,10 +1,15 @@
 #include "lister/lister.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <limits>
 #include <new>
+#include <string>
 
 #include "screen/display.h"
 #include "screen/keyboard.h"
@@ -12,7 +17,15 @@
 
 namespace lister {
 
-using namespace screen;
+using screen::clearScreen;
+using screen::GridColumns;
+using screen::KeepColour;
+using screen::locate;
+using screen::pollKey;
+using screen::printInteger;
+using screen::printText;
+using screen::setColours;
+using screen::Text;
 
 namespace {
 
@@ -24,7 +37,56 @@ void drawGradientBar() {
   }
 }
 
+// The space bar ends the run, during the listing and while its labels are built.
+bool spacePressed() {
+  return pollKey() == " ";
+}
+
+// The value of the first line of `file` that starts with `key`, read as a number; 0 when
+// there is none. "max" reads as no limit.
+std::uint64_t readValue(const char* file, const std::string& key = "") {
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    if (line.compare(0, key.size(), key) != 0) continue;
+    const std::string value = line.substr(key.size());
+    if (value.find("max") != std::string::npos) return UINT64_MAX;
+    return std::strtoull(value.c_str(), nullptr, 10);
+  }
+  return 0;
+}
+
+// A table may take at most seven eighths of the memory available, so that building it
+// leaves the rest of the machine room to go on.
+std::uint64_t memoryForLabels() {
+  const std::uint64_t available = availableMemory();
+  return available - available / 8;
+}
+
 }  // namespace
+
+std::uint64_t availableMemory() {
+  std::uint64_t available = readValue("/proc/meminfo", "MemAvailable:") * 1024;
+  if (available == 0) {
+    const long pages = sysconf(_SC_AVPHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0)
+      available = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+  }
+  // The process's control group ("0::/path" in the unified hierarchy) may have a limit.
+  const std::string group = [] {
+    std::ifstream in("/proc/self/cgroup");
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("0::", 0) == 0) return "/sys/fs/cgroup" + line.substr(3);
+    return std::string();
+  }();
+  if (!group.empty()) {
+    const std::uint64_t limit = readValue((group + "/memory.max").c_str());
+    const std::uint64_t used = readValue((group + "/memory.current").c_str());
+    if (limit != 0 && limit != UINT64_MAX)
+      available = std::min(available, limit > used ? limit - used : 0);
+  }
+  return available;
+}
 
 void* LabelTable::allocate(std::size_t bytes) {
   return ::operator new(bytes, std::nothrow);
@@ -34,33 +96,58 @@ void LabelTable::Free::operator()(char* p) const {
   ::operator delete(p);
 }
 
-bool LabelTable::build(std::int32_t n, Allocate allocateBytes) {
-  slots_.reset();
-  stride_ = 0;
-  if (n < 1) return true;
+std::uint64_t LabelTable::bytesFor(std::int32_t n) {
+  if (n < 1) return 0;
   // A slot: the label's length, its characters, a space. Slot 0 is never used. Labels
   // have at least two characters ("01" to "09"), even when n itself has one digit.
-  const auto longest = std::max<std::int64_t>(2, static_cast<std::int64_t>(decimalText(n).size()));
-  stride_ = longest + 2;
-  const auto bytes = static_cast<std::size_t>((std::int64_t{n} + 1) * stride_);
-  slots_.reset(static_cast<char*>(allocateBytes(bytes)));
-  if (!slots_) {
-    stride_ = 0;
-    return false;
-  }
+  const auto longest = std::max<std::uint64_t>(2, screen::decimalText(n).size());
+  return (std::uint64_t(n) + 1) * (longest + 2);
+}
+
+LabelTable::Outcome LabelTable::build(std::int32_t n, std::uint64_t memoryBytes,
+                                      const std::function<bool()>& stopRequested,
+                                      Allocate allocateBytes) {
+  slots_.reset();
+  stride_ = 0;
+  if (n < 1) return Outcome::Built;
+  const std::uint64_t bytes = bytesFor(n);
+  if (bytes > memoryBytes || bytes > std::numeric_limits<std::size_t>::max())
+    return Outcome::NoMemory;
+  slots_.reset(static_cast<char*>(allocateBytes(static_cast<std::size_t>(bytes))));
+  if (!slots_) return Outcome::NoMemory;
+  stride_ = static_cast<std::int64_t>(bytes / (std::uint64_t(n) + 1));
+
+  // The labels are counted in decimal in place, each one the one before plus one, so no
+  // number is converted. `label` holds the digits and a space, and is copied whole.
+  char label[16] = "01 ";
+  std::size_t length = 2;
   for (std::int64_t i = 1; i <= n; ++i) {
-    const Text text = i < 10 ? "0" + decimalText(i) : decimalText(i);
     char* slot = slots_.get() + i * stride_;
-    slot[0] = static_cast<char>(text.size());
-    text.copy(slot + 1, text.size());
-    slot[1 + text.size()] = ' ';
+    slot[0] = static_cast<char>(length);
+    std::memcpy(slot + 1, label, length + 1);
+    std::size_t at = length;
+    while (at > 0 && label[at - 1] == '9') label[--at] = '0';
+    if (at > 0) {
+      ++label[at - 1];
+    } else {
+      // 99...9 + 1: one digit more.
+      std::memmove(label + 1, label, length + 1);
+      label[0] = '1';
+      ++length;
+    }
+    if (i % LabelsPerStopCheck == 0 && stopRequested && stopRequested()) {
+      slots_.reset();
+      stride_ = 0;
+      return Outcome::Stopped;
+    }
   }
-  return true;
+  return Outcome::Built;
 }
 
 bool drawFrame() {
-  openScreen(ScreenWidth, ScreenHeight, ScreenDepth, PageCount, true);
-  if (!screenReady()) {
+  screen::openScreen(screen::ScreenWidth, screen::ScreenHeight, screen::ScreenDepth,
+                     screen::PageCount, true);
+  if (!screen::screenReady()) {
     printText(VideoModeError, true);
     return false;
   }
@@ -85,7 +172,7 @@ std::int32_t askElementCount() {
   setColours(White, ScreenBackground);
   printText(Prompt, false);
   setColours(Green, KeepColour);
-  const std::int32_t n = parseInteger(readLine("", false, true));
+  const std::int32_t n = screen::parseInteger(screen::readLine("", false, true));
   setColours(White, ScreenBackground);
   locate(4, 63);
   printText(WebAddress, true);
@@ -97,7 +184,7 @@ Listing listCombinations(std::int32_t n, const LabelTable& labels) {
   int row = FirstGridRow;
   int column = FirstGridColumn;
   setColours(Green, ScreenBackground);
-  listing.startTime = timerSeconds();
+  listing.startTime = screen::timerSeconds();
   // 64-bit indices: with n at the top of the 32-bit range, f + 1 must not overflow.
   const std::int64_t last = n;
   for (std::int64_t a = 1; a <= last; ++a) {
@@ -126,7 +213,7 @@ Listing listCombinations(std::int32_t n, const LabelTable& labels) {
                 ++row;
               }
               ++listing.count;
-              if (pollKey() == " ") return listing;
+              if (spacePressed()) return listing;
             }
           }
         }
@@ -147,7 +234,7 @@ void showSummary(const Listing& listing, std::int32_t n) {
   printText(" ELEMENTOS TOMADOS DE 6 EN 6    ", true);
   printText(" > OK.", true);
   printText(" > TIEMPO INVERTIDO:", false);
-  printReal(timerSeconds() - listing.startTime, false);
+  screen::printReal(screen::timerSeconds() - listing.startTime, false);
   printText(" segundos.", true);
 }
 
@@ -162,17 +249,22 @@ void showNoMemory(std::int32_t n) {
 void waitForAnyKey() {
   // Between polls the program sleeps until the display thread queues a key, so an idle
   // wait keeps off the processor and a key ends it at once.
-  while (pollKey().empty()) waitForKey(std::chrono::milliseconds(10));
+  while (pollKey().empty()) screen::waitForKey(std::chrono::milliseconds(10));
 }
 
 int runLister() {
   if (!drawFrame()) return 0;
   const std::int32_t n = askElementCount();
   LabelTable labels;
-  if (!labels.build(n)) {
-    showNoMemory(n);
-    waitForAnyKey();
-    return 0;
+  switch (labels.build(n, memoryForLabels(), spacePressed)) {
+    case LabelTable::Outcome::Built:
+      break;
+    case LabelTable::Outcome::NoMemory:
+      showNoMemory(n);
+      waitForAnyKey();
+      return 0;
+    case LabelTable::Outcome::Stopped:
+      return 0;
   }
   const Listing listing = listCombinations(n, labels);
   if (!listing.completed) return 0;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -43,10 +44,20 @@ class LabelTable {
  public:
   using Allocate = void* (*)(std::size_t bytes);
   static void* allocate(std::size_t bytes);
+  // While a large table is built, stopRequested is asked after every LabelsPerStopCheck
+  // labels: at a few nanoseconds a label, well under a millisecond apart.
+  static constexpr std::int64_t LabelsPerStopCheck = std::int64_t{1} << 16;
 
-  // Builds the labels for 1 to n (none for n below 1); false when the memory for them
-  // cannot be had, and the table stays empty.
-  bool build(std::int32_t n, Allocate allocate = &LabelTable::allocate);
+  // The bytes the labels for 1 to n take.
+  static std::uint64_t bytesFor(std::int32_t n);
+
+  enum class Outcome { Built, NoMemory, Stopped };
+  // Builds the labels for 1 to n (none for n below 1). NoMemory when they need more than
+  // memoryBytes or the allocation fails; Stopped when stopRequested returns true while
+  // they are built. In both the table is left empty, its memory given back.
+  Outcome build(std::int32_t n, std::uint64_t memoryBytes = UINT64_MAX,
+                const std::function<bool()>& stopRequested = {},
+                Allocate allocate = &LabelTable::allocate);
 
   std::string_view label(std::int64_t i) const {
     const char* slot = slots_.get() + i * stride_;
@@ -65,6 +76,11 @@ class LabelTable {
   std::int64_t stride_ = 0;
 };
 
+// The memory the machine can give now without taking it from elsewhere: the kernel's
+// estimate of available memory and, in a control group with a memory limit, what is left
+// of that limit.
+std::uint64_t availableMemory();
+
 struct Listing {
   std::int64_t count = 0;  // combinations written
   double startTime = 0.0;  // timerSeconds() just before the first entry
@@ -82,7 +98,7 @@ Listing listCombinations(std::int32_t n, const LabelTable& labels);
 void showSummary(const Listing& listing, std::int32_t n);
 // Row 34 when the labels for n do not fit in memory.
 void showNoMemory(std::int32_t n);
-// Polls until any key arrives, pausing a millisecond between polls.
+// Polls until any key arrives, sleeping until one is queued (10 ms at most) between polls.
 void waitForAnyKey();
 
 // The whole program from start to end; returns the exit status.

@@ -1,5 +1,6 @@
 #include "screen/display.h"
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -17,9 +18,10 @@
 
 #include "screen/display_lock.h"
 #include "screen/headless_platform.h"
-#include "screen/keyboard.h"
+#include "screen/key_queue.h"
 #include "screen/pixels.h"
 #include "screen/platform.h"
+#include "screen/testing.h"
 #include "screen/text.h"
 
 namespace screen {
@@ -28,182 +30,63 @@ namespace {
 constexpr int PagePixels = ScreenWidth * ScreenHeight;
 constexpr auto PassPause = std::chrono::milliseconds(10);
 constexpr int EventsPerPass = 64;
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// The pages and flags of an open display. The program's thread writes the work page and
-// sets flags under the display lock; the display thread reads the shown page and clears
-// flags under the same lock.
-struct Pages {
-  std::unique_ptr<std::uint16_t[]> pixels{new std::uint16_t[PageCount * PagePixels]()};
-  std::array<std::uint8_t, ScreenHeight> changed{};
-  int work = 0;
-  int shown = 0;
-};
+// ---------------------------------------------------------------------------------------
+// Ending signals
+// ---------------------------------------------------------------------------------------
 
-// What the display thread alone touches while it runs.
-struct DisplayThreadState {
-  DisplayForm form = DisplayForm::Window;
-  bool active = false;
-};
-
-std::function<std::unique_ptr<Platform>()> platformFactory;
-std::unique_ptr<Platform> platform;
-std::unique_ptr<Pages> pages;
-DisplayLock displayLock;
-DisplayThreadState threadState;
-std::thread displayThread;
-std::atomic<bool> running{false};
-std::mutex wakeMutex;  // with `wake`, ends the display thread's pause when it must stop
-std::condition_variable wake;
-std::atomic<bool> threadAlive{false};
+// The ending signal caught and not yet acted on, 0 for none, and whether a display thread
+// runs that will act on it. The handler and the end of the display thread each write one
+// and read the other (sequentially consistent), so at least one of them acts.
 std::atomic<int> pendingSignal{0};
-bool isOpen = false;
-bool exitActionInstalled = false;
-bool titleKnown = false;
-std::string title;
+std::atomic<bool> displayThreadRuns{false};
 
-std::atomic<std::uint64_t> passCount{0};
-std::atomic<std::uint64_t> copiedLineCount{0};
-std::atomic<std::int64_t> longestWaitNanos{0};
-
-DisplayForm otherForm(DisplayForm form) {
-  return form == DisplayForm::Window ? DisplayForm::FullScreen : DisplayForm::Window;
-}
-
-void flagAllLines() {
-  pages->changed.fill(1);
-}
-
-// Copies the flagged lines of the shown page into the screen's surface, converting them.
-// Returns the first and last line copied (first > last when none was).
-std::pair<int, int> copyChangedLines() {
-  int first = ScreenHeight, last = -1, copied = 0;
-  if (!threadState.active && threadState.form == DisplayForm::FullScreen) return {first, last};
-  const Surface target = platform->surface();
-  if (target.pixels == nullptr) return {first, last};
-  const std::uint16_t* shown = pages->pixels.get() + pages->shown * PagePixels;
-  for (int y = 0; y < ScreenHeight; ++y) {
-    if (!pages->changed[y]) continue;
-    convertLine(shown + y * ScreenWidth, target.pixels + (y + target.topOffset) * target.pitchBytes,
-                ScreenWidth, target.format);
-    pages->changed[y] = 0;
-    first = std::min(first, y);
-    last = y;
-    ++copied;
-  }
-  copiedLineCount.fetch_add(static_cast<std::uint64_t>(copied), std::memory_order_relaxed);
-  return {first, last};
-}
-
-void switchForm() {
-  platform->closeForm();
-  const DisplayForm wanted = otherForm(threadState.form);
-  if (platform->openForm(wanted)) {
-    threadState.form = wanted;
-  } else {
-    platform->openForm(threadState.form);
-  }
-  flagAllLines();
-  threadState.active = true;
-}
-
-void handleEvent(const WindowEvent& event) {
-  switch (event.kind) {
-    case WindowEventKind::Key:
-      pushKey(event.keyCode);
-      break;
-    case WindowEventKind::CloseRequest:
-      pushKey(KeyClose);
-      break;
-    case WindowEventKind::ToggleForm:
-      if (threadState.active) switchForm();
-      break;
-    case WindowEventKind::Activated:
-    case WindowEventKind::Deactivated:
-      threadState.active = event.kind == WindowEventKind::Activated;
-      flagAllLines();
-      break;
-    case WindowEventKind::Repaint:
-      flagAllLines();
-      break;
-  }
-}
-
-// A signal that ends the program takes the display down from this thread, since the
-// program's thread may be anywhere, and ends the process with the usual status.
-[[noreturn]] void endBySignal(int signal) {
-  platform->closeForm();
-  platform->stop();
-  _exit(128 + signal);
-}
-
-void refreshPass() {
-  WindowEvent events[EventsPerPass];
-  const auto waitStart = std::chrono::steady_clock::now();
-  displayLock.lockForDisplay();
-  const std::int64_t waited = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                  std::chrono::steady_clock::now() - waitStart)
-                                  .count();
-  if (waited > longestWaitNanos.load(std::memory_order_relaxed))
-    longestWaitNanos.store(waited, std::memory_order_relaxed);
-  const auto [first, last] = copyChangedLines();
-  const int count = platform->pollEvents(events, EventsPerPass);
-  for (int i = 0; i < count; ++i) handleEvent(events[i]);
-  displayLock.unlockForDisplay();
-  // The surface belongs to this thread, so it can reach the screen outside the lock.
-  if (first <= last) platform->present(first, last);
-  passCount.fetch_add(1, std::memory_order_relaxed);
-}
-
-void displayMain(DisplayForm requested, std::promise<bool>* started) {
-  DisplayForm form = requested;
-  bool up = platform->start(title);
-  if (up && !platform->openForm(form)) {
-    form = otherForm(requested);
-    up = platform->openForm(form);
-  }
-  if (!up) {
-    platform->stop();
-    started->set_value(false);
-    return;
-  }
-  threadState.form = form;
-  threadState.active = true;
-  // A raised priority keeps the picture current while the lister keeps a core busy;
-  // without the right to raise it, the thread simply runs at the normal one.
-  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -5);
-  started->set_value(true);
-  while (running.load(std::memory_order_acquire)) {
-    if (const int signal = pendingSignal.load()) endBySignal(signal);
-    refreshPass();
-    // The pause ends early when the display closes, so that closing waits for no pause.
-    std::unique_lock wakeLock(wakeMutex);
-    wake.wait_for(wakeLock, PassPause, [] { return !running.load(std::memory_order_acquire); });
-  }
-  platform->closeForm();
-  platform->stop();
+// Ends the process by the signal itself, with its default action, so that whoever started
+// the program sees it killed by that signal: a shell reports it, and its status is still
+// 128 + the signal's number. Called once the display is down, or when none was up.
+[[noreturn]] void dieBySignal(int signal) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal);
+  _exit(128 + signal);  // not reached: the default action of these signals ends the process
 }
 
 void onEndingSignal(int signal) {
   pendingSignal.store(signal);
-  // With no display thread to take the display down, nothing is left to restore.
-  if (!threadAlive.load()) _exit(128 + signal);
+  // With no display thread, no window is up and nothing is left to restore.
+  if (!displayThreadRuns.load()) dieBySignal(signal);
 }
 
 void installSignalHandlers() {
   struct sigaction action {};
   action.sa_handler = onEndingSignal;
+  action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  for (const int signal : EndingSignals) sigaction(signal, &action, nullptr);
 }
 
-std::string programPath() {
-  char path[4096];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
+// The display thread leaves the ending signals to the program's thread, so that a signal
+// never interrupts the window system's calls; threads it starts inherit that.
+void blockEndingSignals() {
+  sigset_t endings;
+  sigemptyset(&endings);
+  for (const int signal : EndingSignals) sigaddset(&endings, signal);
+  pthread_sigmask(SIG_BLOCK, &endings, nullptr);
 }
 
-void closeScreenAtExit() {
-  closeScreen();
+// ---------------------------------------------------------------------------------------
+// The open display
+// ---------------------------------------------------------------------------------------
+
+DisplayForm otherForm(DisplayForm form) {
+  return form == DisplayForm::Window ? DisplayForm::FullScreen : DisplayForm::Window;
 }
 
 // Sets `count` changed-line flags. Drawing a row flags its 16 lines, which one plain
@@ -215,6 +98,201 @@ void flagLines(std::uint8_t* flags, int count) {
   } else if (count > 0) {
     std::memset(flags, 1, static_cast<std::size_t>(count));
   }
+}
+
+// Everything that belongs to one open display: built by openScreen, and gone, window and
+// all, when the object goes. Adding state to the display means adding a member here.
+//
+// The program's thread writes the work page, sets changed-line flags and takes keys
+// under the display lock; the display thread copies the shown page, clears flags and
+// pushes keys under the same lock. Only the display thread touches the platform (but for
+// the beep) and the form and activity.
+class OpenDisplay {
+ public:
+  explicit OpenDisplay(std::unique_ptr<Platform> platform) : platform_(std::move(platform)) {}
+  OpenDisplay(const OpenDisplay&) = delete;
+  OpenDisplay& operator=(const OpenDisplay&) = delete;
+
+  // Starts the display thread and waits until it has the window up in the requested form
+  // or, failing that, the other one: true. False when neither could be had; the thread
+  // has then ended and left nothing on the screen.
+  bool start(DisplayForm requested, const std::string& title) {
+    std::promise<bool> started;
+    std::future<bool> up = started.get_future();
+    running_ = true;
+    displayThreadRuns = true;
+    thread_ = std::thread([this, requested, &title, &started] { run(requested, title, started); });
+    return up.get();
+  }
+
+  // The one teardown: the display thread is told to stop, takes the window down at the
+  // end of its run (whichever way the run ends) and this waits for it.
+  ~OpenDisplay() {
+    {
+      std::lock_guard wakeLock(wakeMutex_);
+      running_.store(false, std::memory_order_release);
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  bool onDisplayThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+
+  std::uint16_t* page(int index) { return pixels.get() + index * PagePixels; }
+  void beep() { platform_->beep(); }
+
+  // Pages and flags, shared under the display lock.
+  std::unique_ptr<std::uint16_t[]> pixels{new std::uint16_t[PageCount * PagePixels]()};
+  std::array<std::uint8_t, ScreenHeight> changed{};
+  int work = 0;
+  int shown = 0;
+  KeyQueue keys;
+
+  std::atomic<std::uint64_t> passCount{0};
+  std::atomic<std::uint64_t> copiedLineCount{0};
+  std::atomic<std::int64_t> longestWaitNanos{0};
+
+ private:
+  // The display thread: brings the window up, refreshes until told to stop or an ending
+  // signal comes, then takes the window down.
+  void run(DisplayForm requested, const std::string& title, std::promise<bool>& started) {
+    blockEndingSignals();
+    const bool up = bringUp(requested, title);
+    if (up) {
+      // A raised priority keeps the picture current while the lister keeps a core busy;
+      // without the right to raise it, the thread simply runs at the normal one.
+      setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -5);
+      started.set_value(true);
+      while (running_.load(std::memory_order_acquire) && pendingSignal.load() == 0) {
+        refreshPass();
+        // The pause ends early when the display closes, so that closing waits for no pause.
+        std::unique_lock wakeLock(wakeMutex_);
+        wake_.wait_for(wakeLock, PassPause,
+                       [this] { return !running_.load(std::memory_order_acquire); });
+      }
+    }
+    // Every way out of a display comes here, on the thread that built the window: the
+    // failed open, closeScreen, the end of the program and an ending signal.
+    platform_->closeForm();
+    platform_->stop();
+    if (!up) started.set_value(false);
+    displayThreadRuns = false;
+    if (const int signal = pendingSignal.load()) dieBySignal(signal);
+  }
+
+  bool bringUp(DisplayForm requested, const std::string& title) {
+    if (!platform_->start(title)) return false;
+    form_ = requested;
+    if (!platform_->openForm(form_)) {
+      form_ = otherForm(requested);
+      if (!platform_->openForm(form_)) return false;
+    }
+    active_ = true;
+    return true;
+  }
+
+  void flagAllLines() { changed.fill(1); }
+
+  // Copies the flagged lines of the shown page into the screen's surface, converting them.
+  // Returns the first and last line copied (first > last when none was).
+  std::pair<int, int> copyChangedLines() {
+    int first = ScreenHeight, last = -1, copied = 0;
+    if (!active_ && form_ == DisplayForm::FullScreen) return {first, last};
+    const Surface target = platform_->surface();
+    if (target.pixels == nullptr) return {first, last};
+    const std::uint16_t* source = page(shown);
+    for (int y = 0; y < ScreenHeight; ++y) {
+      if (!changed[y]) continue;
+      convertLine(source + y * ScreenWidth,
+                  target.pixels + (y + target.topOffset) * target.pitchBytes, ScreenWidth,
+                  target.format);
+      changed[y] = 0;
+      first = std::min(first, y);
+      last = y;
+      ++copied;
+    }
+    copiedLineCount.fetch_add(static_cast<std::uint64_t>(copied), std::memory_order_relaxed);
+    return {first, last};
+  }
+
+  void switchForm() {
+    platform_->closeForm();
+    const DisplayForm wanted = otherForm(form_);
+    if (platform_->openForm(wanted)) {
+      form_ = wanted;
+    } else {
+      platform_->openForm(form_);
+    }
+    flagAllLines();
+    active_ = true;
+  }
+
+  void handleEvent(const WindowEvent& event) {
+    switch (event.kind) {
+      case WindowEventKind::Key:
+        keys.push(event.keyCode);
+        break;
+      case WindowEventKind::CloseRequest:
+        keys.push(KeyClose);
+        break;
+      case WindowEventKind::ToggleForm:
+        if (active_) switchForm();
+        break;
+      case WindowEventKind::Activated:
+      case WindowEventKind::Deactivated:
+        active_ = event.kind == WindowEventKind::Activated;
+        flagAllLines();
+        break;
+      case WindowEventKind::Repaint:
+        flagAllLines();
+        break;
+    }
+  }
+
+  void refreshPass();
+
+  std::unique_ptr<Platform> platform_;
+  DisplayForm form_ = DisplayForm::Window;
+  bool active_ = false;
+  std::thread thread_;
+  std::atomic<bool> running_{false};
+  std::mutex wakeMutex_;  // with wake_, ends the display thread's pause when it must stop
+  std::condition_variable wake_;
+};
+
+DisplayLock displayLock;
+std::function<std::unique_ptr<Platform>()> platformFactory;
+std::unique_ptr<OpenDisplay> display;
+bool exitActionInstalled = false;
+bool titleKnown = false;
+std::string title;
+
+void OpenDisplay::refreshPass() {
+  WindowEvent events[EventsPerPass];
+  const auto waitStart = std::chrono::steady_clock::now();
+  displayLock.lockForDisplay();
+  const std::int64_t waited = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::steady_clock::now() - waitStart)
+                                  .count();
+  if (waited > longestWaitNanos.load(std::memory_order_relaxed))
+    longestWaitNanos.store(waited, std::memory_order_relaxed);
+  const auto [first, last] = copyChangedLines();
+  const int count = platform_->pollEvents(events, EventsPerPass);
+  for (int i = 0; i < count; ++i) handleEvent(events[i]);
+  displayLock.unlockForDisplay();
+  // The surface belongs to this thread, so it can reach the screen outside the lock.
+  if (first <= last) platform_->present(first, last);
+  passCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::string programPath() {
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
+}
+
+void closeScreenAtExit() {
+  closeScreen();
 }
 
 }  // namespace
@@ -235,35 +313,19 @@ void openScreen(int width, int height, int depth, int pageCount, bool fullScreen
   if (width != ScreenWidth || height != ScreenHeight || depth != ScreenDepth || pageCount < 1 ||
       pageCount > PageCount)
     return;
-  pages = std::make_unique<Pages>();
-  resetTextState();
   if (!titleKnown) {
     title = windowTitleFor(programPath());
     titleKnown = true;
   }
-  platform = platformFactory
-                 ? platformFactory()
-                 : std::make_unique<HeadlessPlatform>(std::make_shared<HeadlessPlatform::Probe>());
-  passCount = 0;
-  copiedLineCount = 0;
-  longestWaitNanos = 0;
   installSignalHandlers();
-
-  std::promise<bool> started;
-  std::future<bool> up = started.get_future();
-  running = true;
-  threadAlive = true;
-  const DisplayForm form = fullScreen ? DisplayForm::FullScreen : DisplayForm::Window;
-  displayThread = std::thread(displayMain, form, &started);
-  if (!up.get()) {
-    running = false;
-    displayThread.join();
-    threadAlive = false;
-    platform.reset();
-    pages.reset();
-    return;
-  }
-  isOpen = true;
+  resetTextState();
+  auto opened = std::make_unique<OpenDisplay>(
+      platformFactory
+          ? platformFactory()
+          : std::make_unique<HeadlessPlatform>(std::make_shared<HeadlessPlatform::Probe>()));
+  // A display that does not come up goes the way every display goes: its destructor.
+  if (!opened->start(fullScreen ? DisplayForm::FullScreen : DisplayForm::Window, title)) return;
+  display = std::move(opened);
   if (!exitActionInstalled) {
     std::atexit(closeScreenAtExit);
     exitActionInstalled = true;
@@ -271,28 +333,22 @@ void openScreen(int width, int height, int depth, int pageCount, bool fullScreen
 }
 
 bool screenReady() {
-  return isOpen;
+  return display != nullptr;
 }
 
 void closeScreen() {
-  if (!isOpen) return;
-  if (std::this_thread::get_id() == displayThread.get_id()) {
+  if (!display) return;
+  if (display->onDisplayThread()) {
     // The process is ending from the display thread itself: the window system library
     // does that when the connection to the display is lost. Nothing can be taken down
     // any more, and the thread cannot wait for itself: end at once.
     _exit(1);
   }
-  {
-    std::lock_guard wakeLock(wakeMutex);
-    running.store(false, std::memory_order_release);
-  }
-  wake.notify_one();
-  displayThread.join();
-  threadAlive = false;
-  isOpen = false;
-  platform.reset();
-  pages.reset();
-  if (const int signal = pendingSignal.load()) _exit(128 + signal);
+  // The pointer is cleared before the display goes, so nothing reaches it meanwhile.
+  display.reset();
+  // The text state ends with the display: a line advance left pending has no page to
+  // scroll any more.
+  resetTextState();
 }
 
 void endProgram(int status) {
@@ -304,35 +360,54 @@ void lockDisplay() {
 }
 
 void unlockDisplay(int firstLine, int lastLine) {
-  if (firstLine != NoLine && pages && pages->work == pages->shown) {
+  if (firstLine != NoLine && display && display->work == display->shown) {
     firstLine = std::max(firstLine, 0);
     lastLine = std::min(lastLine, ScreenHeight - 1);
-    flagLines(pages->changed.data() + firstLine, lastLine - firstLine + 1);
+    flagLines(display->changed.data() + firstLine, lastLine - firstLine + 1);
   }
   displayLock.unlockForProgram();
 }
 
 std::uint16_t* workPage() {
-  return pages->pixels.get() + pages->work * PagePixels;
+  return display->page(display->work);
 }
+
+KeyQueue* openKeyQueue() {
+  return display ? &display->keys : nullptr;
+}
+
+void soundBeep() {
+  if (display) display->beep();
+}
+
+// ---- For tests and benchmarks -------------------------------------------------------
+
 const std::uint16_t* shownPage() {
-  return pages->pixels.get() + pages->shown * PagePixels;
+  return display->page(display->shown);
 }
 
 bool lineChanged(int y) {
   lockDisplay();
-  const bool changed = pages && pages->changed[static_cast<std::size_t>(y)] != 0;
+  const bool changed = display && display->changed[static_cast<std::size_t>(y)] != 0;
   unlockDisplay();
   return changed;
 }
 
-void soundBeep() {
-  if (platform) platform->beep();
+DisplayStats displayStats() {
+  if (!display) return {};
+  return DisplayStats{display->passCount.load(), display->copiedLineCount.load(),
+                      static_cast<double>(display->longestWaitNanos.load()) * 1e-9};
 }
 
-DisplayStats displayStats() {
-  return DisplayStats{passCount.load(), copiedLineCount.load(),
-                      static_cast<double>(longestWaitNanos.load()) * 1e-9};
+void pushKey(KeyCode code) {
+  if (display) display->keys.push(code);
+}
+
+void clearKeys() {
+  if (!display) return;
+  lockDisplay();
+  display->keys.clear();
+  unlockDisplay();
 }
 
 }  // namespace screen

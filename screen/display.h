@@ -10,6 +10,7 @@
 
 namespace screen {
 
+class KeyQueue;
 class Platform;
 
 constexpr int ScreenWidth = 800;
@@ -38,11 +39,14 @@ void closeScreen();
 void lockDisplay();
 void unlockDisplay(int firstLine = NoLine, int lastLine = NoLine);
 
-// The pages, 5-6-5 pixels, ScreenWidth per line. Valid while the display is open.
+// The page drawing writes into: 5-6-5 pixels, ScreenWidth per line. Valid while the
+// display is open.
 std::uint16_t* workPage();
-const std::uint16_t* shownPage();
-// Whether pixel line y is flagged as changed and not yet copied (for tests).
-bool lineChanged(int y);
+
+// The key queue of the open display, which its thread fills from the window's key events;
+// nullptr while no display is open. Its indices are read and changed under the display
+// lock. For the keyboard operations.
+KeyQueue* openKeyQueue();
 
 // Sounds the 1000 Hz, 250 ms tone without waiting for it; silent when nothing can play it.
 void soundBeep();
@@ -52,13 +56,5 @@ std::string windowTitleFor(const std::string& programPath);
 
 // Chooses the platform the next openScreen uses. Without one, the display runs headless.
 void usePlatform(std::function<std::unique_ptr<Platform>()> factory);
-
-// What the display thread has done, for benchmarks and tests.
-struct DisplayStats {
-  std::uint64_t passes = 0;             // refresh passes since the display opened
-  std::uint64_t linesCopied = 0;        // pixel lines copied to the screen
-  double longestLockWaitSeconds = 0.0;  // longest wait of a pass for the display lock
-};
-DisplayStats displayStats();
 
 }  // namespace screen

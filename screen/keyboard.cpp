@@ -1,70 +1,63 @@
 #include "screen/keyboard.h"
 
-#include <array>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <ctime>
-#include <mutex>
+#include <new>
 #include <thread>
 
 #include "screen/display.h"
+#include "screen/key_queue.h"
 
 namespace screen {
 namespace {
 
-// The key queue: a ring of 16 codes; equal indices mean empty, so it holds at most 15.
-// The indices change only under the display lock. `queued` mirrors how many keys wait,
-// so that polling an empty queue, once per listed combination, need not take the lock.
-constexpr unsigned QueueSlots = 16;
-std::array<KeyCode, QueueSlots> slots{};
-unsigned writeIndex = 0;
-unsigned readIndex = 0;
-std::atomic<unsigned> queued{0};
-// Lets a waiting program sleep until the display thread queues a key.
-std::mutex arrivalMutex;
-std::condition_variable arrival;
+// How long the line editor sleeps between looks at the queue when no key is pushed.
+// A pushed key wakes it at once; this only bounds a wait that nothing ends.
+constexpr auto KeyWait = std::chrono::milliseconds(100);
 
-constexpr auto IdlePause = std::chrono::milliseconds(25);
-
-KeyCode codeOf(const KeyText& key) {
-  if (key.size() == 1) return static_cast<std::uint8_t>(key[0]);
-  if (key.size() == 2) return static_cast<std::uint8_t>(key[1]) * 256 + 255;
-  return 0;
+// The oldest key of the open display's queue; NoKey when none waits or none is open.
+KeyCode takeKey() {
+  KeyQueue* keys = openKeyQueue();
+  if (keys == nullptr || !keys->mayHoldKey()) return NoKey;
+  lockDisplay();
+  const KeyCode code = keys->take();
+  unlockDisplay();
+  return code;
 }
 
-// Moves the cursor by cells places in reading order. The first cell below the last row
-// is reached by a line end from the last cell, which scrolls the grid; any other target
-// off the grid is refused by locate and the cursor stays.
-void moveBy(std::int64_t cells, int width, int height) {
-  const CellPosition at = cursorPosition();
-  const std::int64_t index = std::int64_t{at.row - 1} * width + (at.column - 1) + cells;
-  std::int64_t row = index / width;
-  std::int64_t column = index % width;
-  if (column < 0) {
-    column += width;
-    --row;
+// Waits for the next key and takes it; NoKey only when no display is open, since no key
+// can come then.
+KeyCode nextKey() {
+  while (openKeyQueue() != nullptr) {
+    const KeyCode code = takeKey();
+    if (code != NoKey) return code;
+    waitForKey(KeyWait);
   }
-  if (row == height && column == 0) {
-    locate(height, width);
-    printText("", true);
-  } else if (row >= 0 && row < height) {
-    locate(static_cast<int>(row) + 1, static_cast<int>(column) + 1);
-  }
+  return NoKey;
+}
+
+// The text form of a key for the lister: "", one character, or 255 and the second one.
+KeyText keyText(KeyCode code) {
+  if (code <= 0) return KeyText();
+  if (code <= 255) return KeyText(1, static_cast<char>(code));
+  return KeyText{static_cast<char>(255), static_cast<char>((code >> 8) & 0xFF)};
 }
 
 // The line being edited, with the edit position, echoed at the cursor as it changes.
 class LineEditor {
  public:
-  LineEditor() : width_(gridSize().column), height_(gridSize().row) {}
+  LineEditor()
+      : width_(gridSize().column),
+        height_(gridSize().row),
+        cells_(std::int64_t{gridSize().column} * gridSize().row) {}
 
   const Text& text() const { return text_; }
 
   void act(KeyCode code) {
     const std::size_t length = text_.size();
     switch (code) {
-      case 8:
+      case KeyBackspace:
         if (position_ > 0) {
           move(-1);
           --position_;
@@ -78,7 +71,7 @@ class LineEditor {
           remove(1);
         }
         break;
-      case 27:
+      case KeyEscape:
         move(-static_cast<std::int64_t>(position_));
         position_ = 0;
         remove(length);
@@ -114,7 +107,7 @@ class LineEditor {
           position_ += static_cast<std::size_t>(width_);
         }
         break;
-      case 9:
+      case KeyTab:
         insert(Text(8 - position_ % 8, ' '));
         break;
       default:
@@ -128,24 +121,37 @@ class LineEditor {
   }
 
  private:
-  void move(std::int64_t cells) { moveBy(cells, width_, height_); }
+  // The cell index of the cursor in reading order: (row - 1) * width + column - 1.
+  std::int64_t here() const {
+    const CellPosition at = cursorPosition();
+    return std::int64_t{at.row - 1} * width_ + (at.column - 1);
+  }
+
+  // Puts the cursor on the cell of that index. The first cell below the last row is
+  // reached by a line end from the last cell, which scrolls the grid; any other index off
+  // the grid is refused and the cursor stays where it is.
+  void place(std::int64_t index) {
+    if (index == cells_) {
+      locate(height_, width_);
+      printText("", true);
+    } else if (index >= 0 && index < cells_) {
+      locate(static_cast<int>(index / width_) + 1, static_cast<int>(index % width_) + 1);
+    }
+  }
+  void move(std::int64_t cells) { place(here() + cells); }
 
   // Inserts at the edit position and redraws the rest of the line after it.
   void insert(const Text& added) {
-    const CellPosition start = cursorPosition();
-    const bool appended = position_ == text_.size();
+    const std::int64_t start = here();
     text_.insert(position_, added);
-    const std::size_t printed = text_.size() - position_;
+    const auto printed = static_cast<std::int64_t>(text_.size() - position_);
     printText(std::string_view(text_).substr(position_), false);
-    const std::int64_t end = std::int64_t{start.row - 1} * width_ + (start.column - 1) +
-                             static_cast<std::int64_t>(printed);
-    if (appended || end <= std::int64_t{height_} * width_) {
-      locate(start.row, start.column);
-      move(static_cast<std::int64_t>(added.size()));
-    } else {
-      // The printing scrolled the grid: step back from where it ended.
-      move(-static_cast<std::int64_t>(printed - added.size()));
-    }
+    // Where the printing ended, counted on the grid as it was before. Past the last cell
+    // the grid scrolled up a row for each row the end went below, taking the printed
+    // characters, and the cell after the inserted ones, up with it.
+    std::int64_t end = start + printed;
+    if (end > cells_) end -= ((end - 1) / width_ - (height_ - 1)) * width_;
+    place(end - (printed - static_cast<std::int64_t>(added.size())));
     position_ += added.size();
   }
 
@@ -159,72 +165,53 @@ class LineEditor {
 
   int width_;
   int height_;
+  std::int64_t cells_;
   Text text_;
   std::size_t position_ = 0;
 };
 
 }  // namespace
 
-void pushKey(KeyCode code) {
-  slots[writeIndex] = code;
-  writeIndex = (writeIndex + 1) % QueueSlots;
-  if (writeIndex == readIndex) {
-    readIndex = (readIndex + 1) % QueueSlots;  // full: the oldest key is lost
-  } else {
-    queued.fetch_add(1, std::memory_order_relaxed);
-  }
-  { const std::lock_guard guard(arrivalMutex); }
-  arrival.notify_one();
-}
-
 KeyText pollKey() {
-  if (queued.load(std::memory_order_relaxed) == 0) return KeyText();
-  KeyCode code = 0;
-  lockDisplay();
-  if (readIndex != writeIndex) {
-    code = slots[readIndex];
-    readIndex = (readIndex + 1) % QueueSlots;
-    queued.fetch_sub(1, std::memory_order_relaxed);
-  }
-  unlockDisplay();
-  if (code <= 0) return KeyText();
-  if (code <= 255) return KeyText(1, static_cast<char>(code));
-  return KeyText{static_cast<char>(255), static_cast<char>((code >> 8) & 0xFF)};
-}
-
-void waitForKey(std::chrono::milliseconds timeout) {
-  std::unique_lock guard(arrivalMutex);
-  arrival.wait_for(guard, timeout, [] { return queued.load(std::memory_order_relaxed) != 0; });
+  return keyText(takeKey());
 }
 
 bool keyWaiting() {
+  KeyQueue* keys = openKeyQueue();
+  if (keys == nullptr) return false;
   lockDisplay();
-  const bool waiting = readIndex != writeIndex;
+  const bool waiting = keys->waiting();
   unlockDisplay();
   return waiting;
 }
 
-void clearKeys() {
-  lockDisplay();
-  readIndex = writeIndex;
-  queued.store(0, std::memory_order_relaxed);
-  unlockDisplay();
+void waitForKey(std::chrono::milliseconds timeout) {
+  if (KeyQueue* keys = openKeyQueue()) {
+    keys->waitForKey(timeout);
+  } else {
+    std::this_thread::sleep_for(timeout);
+  }
 }
 
 Text readLine(std::string_view prompt, bool questionMark, bool newLineAfter) {
   settlePendingWrap();
   if (!prompt.empty()) printText(prompt, false);
   if (questionMark) printText("? ", false);
-  LineEditor editor;
-  for (;;) {
-    while (!keyWaiting()) std::this_thread::sleep_for(IdlePause);
-    const KeyCode code = codeOf(pollKey());
-    if (code == 13 || code == 10) break;
-    editor.act(code);
+  try {
+    LineEditor editor;
+    for (;;) {
+      const KeyCode code = nextKey();
+      if (code == KeyEnter || code == KeyLineFeed || code == NoKey) break;
+      editor.act(code);
+    }
+    editor.moveToEnd();
+    if (newLineAfter) printText("", true);
+    return editor.text();
+  } catch (const std::bad_alloc&) {
+    // No memory for the line: the input ends with the empty text, where the cursor is.
+    if (newLineAfter) printText("", true);
+    return Text();
   }
-  editor.moveToEnd();
-  if (newLineAfter) printText("", true);
-  return editor.text();
 }
 
 double timerSeconds() {

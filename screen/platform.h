@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "screen/keys.h"
+
 namespace screen {
 
 enum class DisplayForm { Window, FullScreen };
@@ -32,7 +34,7 @@ enum class WindowEventKind {
 
 struct WindowEvent {
   WindowEventKind kind = WindowEventKind::Key;
-  std::int32_t keyCode = 0;
+  KeyCode keyCode = NoKey;
 };
 
 class Platform {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "screen/rgb565.h"
+
 namespace screen {
 
 // A counted sequence of 8-bit characters; every byte, 0 included, is one cell.
@@ -22,9 +24,7 @@ constexpr int CellHeight = 16;
 
 // The 5-6-5 form a colour is stored in: the low bits of each component are cut off.
 constexpr std::uint16_t storedColour(ColourValue colour) {
-  const auto v = static_cast<std::uint32_t>(colour);
-  return static_cast<std::uint16_t>(((v >> 19) & 0x1F) << 11 | ((v >> 10) & 0x3F) << 5 |
-                                    ((v >> 3) & 0x1F));
+  return Rgb565::fromRgb(static_cast<std::uint32_t>(colour)).value;
 }
 
 struct CellPosition {

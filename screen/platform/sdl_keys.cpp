@@ -72,9 +72,12 @@ constexpr KeyRow KeypadNavigation[] = {
 // display (a change of form) and gives no key; Ctrl+Enter is a line feed as on the PC.
 // Ctrl+Space gives a space, since SDL sends no text for it.
 constexpr KeyRow EditingKeys[] = {
-    {SDLK_RETURN, 13, 13, 10, 0},         {SDLK_KP_ENTER, 13, 13, 10, 0},
-    {SDLK_BACKSPACE, 8, 8, 127, x(0x0E)}, {SDLK_TAB, 9, x(0x0F), x(0x94), x(0xA5)},
-    {SDLK_ESCAPE, 27, 27, 27, x(0x01)},   {SDLK_SPACE, 0, 0, ' ', 0},
+    {SDLK_RETURN, KeyEnter, KeyEnter, KeyLineFeed, 0},
+    {SDLK_KP_ENTER, KeyEnter, KeyEnter, KeyLineFeed, 0},
+    {SDLK_BACKSPACE, KeyBackspace, KeyBackspace, 127, x(0x0E)},
+    {SDLK_TAB, KeyTab, x(0x0F), x(0x94), x(0xA5)},
+    {SDLK_ESCAPE, KeyEscape, KeyEscape, KeyEscape, x(0x01)},
+    {SDLK_SPACE, 0, 0, KeySpace, 0},
 };
 
 // Letters type themselves through text; Ctrl gives the control characters 1-26 and Alt

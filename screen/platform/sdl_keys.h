@@ -8,7 +8,7 @@
 
 #include <SDL.h>
 
-#include "screen/keyboard.h"
+#include "screen/keys.h"
 
 namespace screen {
 

@@ -1,7 +1,12 @@
 // The display as a person sees it on different screens: which form the program takes,
 // where the picture stands, the frame it draws, Alt+Enter, the close button, the end of a
 // run by a signal, the window's icon, and the message when there is no display at all.
+#include <signal.h>
+
 #include <csignal>
+#include <cstring>
+#include <fstream>
+#include <string>
 
 #include "e2e/program_test.h"
 #include "lister/lister.h"
@@ -210,14 +215,49 @@ TEST_F(ProgramTest, CloseButtonDoesNotCloseTheWindow) {
   EXPECT_TRUE(program->running());
 }
 
-// SIGTERM ends the run from wherever it is: the window is gone and the status is 128 + 15.
-TEST_F(ProgramTest, SigtermEndsTheRunAndTakesTheWindowDown) {
-  ASSERT_TRUE(startServer("800x600x16"));
-  ASSERT_TRUE(startProgram());
-  ASSERT_TRUE(waitForFrame(0, 0, 16));
-  EXPECT_EQ(terminateProgram(), 128 + SIGTERM);
-  EXPECT_FALSE(server->findWindow(ProgramTitle));
-  EXPECT_EQ(program->output(), "");
+// An ending signal takes the window down and then ends the program by that signal, so a
+// shell that started it sees it killed: sh names the signal and goes on with 128 + its
+// number, and on Ctrl+C (SIGINT to the whole process group) bash ends its script instead
+// of running the next command, as it does for a program killed by it. A program that
+// merely exited with 128 + the number would have the script go on in every case.
+TEST_F(ProgramTest, EndingSignalTakesTheWindowDownAndKillsTheProgram) {
+  struct SignalCase {
+    int signal;
+    const char* shell;
+    bool wholeGroup;     // the shell's process group, as Ctrl+C in a terminal
+    const char* output;  // the script's standard output
+    const char* report;  // what the shell writes for its command on standard error
+    int status;          // the shell's own status
+  };
+  const SignalCase cases[] = {
+      {SIGTERM, "sh", false, "next 143\n", "Terminated\n", 0},
+      {SIGHUP, "sh", false, "next 129\n", "Hangup\n", 0},
+      {SIGINT, "bash", true, "", "", 128 + SIGINT},
+  };
+  for (const SignalCase& c : cases) {
+    SCOPED_TRACE(strsignal(c.signal));
+    ASSERT_TRUE(startServer("800x600x16"));
+    // setsid makes the shell the leader of a process group of its own, the program in it.
+    const std::string script = std::string(COMBINACIONES_PROGRAM) + "; echo \"next $?\"";
+    program = Process::start({"setsid", c.shell, "-c", script}, server->environment());
+    ASSERT_TRUE(program);
+    ASSERT_TRUE(waitForFrame(0, 0, 16));
+    if (c.wholeGroup) {
+      kill(-program->pid(), c.signal);
+    } else {
+      std::ifstream children("/proc/" + std::to_string(program->pid()) + "/task/" +
+                             std::to_string(program->pid()) + "/children");
+      pid_t lister = 0;
+      ASSERT_TRUE(children >> lister) << "the shell runs no program";
+      kill(lister, c.signal);
+    }
+    EXPECT_EQ(program->waitForExit(WaitTimeout), c.status);
+    EXPECT_EQ(program->output(), c.output);
+    EXPECT_NE(program->errors().find(c.report), std::string::npos) << program->errors();
+    EXPECT_FALSE(server->findWindow(ProgramTitle));
+    program.reset();
+    server.reset();
+  }
 }
 
 // The window shows the program's own icon, the picture the desktop entry names too.

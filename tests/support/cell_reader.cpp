@@ -4,6 +4,7 @@
 #include <array>
 
 #include "screen/glyphs.h"
+#include "screen/rgb565.h"
 
 namespace support {
 namespace {
@@ -70,8 +71,7 @@ Cell readCell(const std::uint16_t* pixels, int pitch) {
 }  // namespace
 
 std::uint16_t to565(std::uint32_t rgb) {
-  return static_cast<std::uint16_t>(((rgb >> 19) & 0x1F) << 11 | ((rgb >> 10) & 0x3F) << 5 |
-                                    ((rgb >> 3) & 0x1F));
+  return screen::Rgb565::fromRgb(rgb).value;
 }
 
 CellGrid CellGrid::fromPage(const std::uint16_t* pixels, int pitch, int top) {

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -17,6 +18,8 @@
 #include "screen/headless_platform.h"
 #include "screen/keyboard.h"
 #include "screen/pixels.h"
+#include "screen/rgb565.h"
+#include "screen/testing.h"
 #include "screen/text.h"
 #include "support/cell_reader.h"
 
@@ -28,11 +31,9 @@ using screen::HeadlessPlatform;
 using screen::WindowEventKind;
 using support::CellGrid;
 
-// 0xRRGGBB as an 8-bit-per-component screen shows a 5-6-5 pixel: each field in the high
-// bits, the low bits zero.
+// 0xRRGGBB as an 8-bit-per-component screen shows a 5-6-5 pixel.
 std::uint32_t shownRgb(std::uint16_t p) {
-  const std::uint32_t red = (p >> 11) & 0x1F, green = (p >> 5) & 0x3F, blue = p & 0x1F;
-  return red << 3 << 16 | green << 2 << 8 | blue << 3;
+  return screen::Rgb565{p}.toRgb();
 }
 
 class Display : public testing::Test {
@@ -204,14 +205,32 @@ TEST(ProgramEnd, TakesTheDisplayDownAndEndsWithTheStatus) {
       },
       testing::ExitedWithCode(0), "display taken down");
   EXPECT_EXIT(screen::endProgram(3), testing::ExitedWithCode(3), "");
-  // An ending signal takes the display down from the display thread.
-  EXPECT_EXIT(
-      {
-        openReportingScreen();
-        std::raise(SIGTERM);
-        for (;;) std::this_thread::sleep_for(1s);
-      },
-      testing::ExitedWithCode(128 + SIGTERM), "display taken down");
+}
+
+// An ending signal takes the display down, from the display thread since the program's
+// thread may be anywhere, and then ends the process by that same signal, so that whoever
+// started the program sees it killed by the signal.
+TEST(ProgramEnd, AnEndingSignalTakesTheDisplayDownAndKillsByTheSignal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    EXPECT_EXIT(
+        {
+          openReportingScreen();
+          std::raise(signal);
+          for (;;) std::this_thread::sleep_for(1s);
+        },
+        testing::KilledBySignal(signal), "display taken down");
+    // A signal that comes while no display is open ends the process the same way.
+    EXPECT_EXIT(
+        {
+          openReportingScreen();
+          screen::closeScreen();
+          std::raise(signal);
+          for (;;) std::this_thread::sleep_for(1s);
+        },
+        testing::KilledBySignal(signal), "display taken down");
+  }
 }
 
 TEST(WindowTitle, TheWindowIsNamedAfterTheProgram) {
@@ -250,13 +269,13 @@ TEST(PixelConversion, EveryPixelConvertsToEachScreenLayout) {
   screen::convertLine(source.data(), reinterpret_cast<std::uint8_t*>(rgb565.data()), 65536,
                       screen::PixelFormat::Rgb565);
   for (int p = 0; p < 65536; ++p) {
-    const int red = p >> 11, green = (p >> 5) & 0x3F, blue = p & 0x1F;
-    ASSERT_EQ(xrgb[p], shownRgb(static_cast<std::uint16_t>(p))) << p;
-    ASSERT_EQ(rgb555[p], red << 10 | (green >> 1) << 5 | blue) << p;
+    const screen::Rgb565 pixel{static_cast<std::uint16_t>(p)};
+    ASSERT_EQ(xrgb[p], pixel.toRgb()) << p;
+    ASSERT_EQ(rgb555[p], pixel.toRgb555()) << p;
     ASSERT_EQ(rgb565[p], p) << p;
   }
-  EXPECT_EQ(screen::xrgbFrom565(0xFFFF), 0xF8FCF8u);
-  EXPECT_EQ(screen::xrgbFrom565(0x0008), 0x000040u);
+  EXPECT_EQ(xrgb[0xFFFF], 0xF8FCF8u);
+  EXPECT_EQ(xrgb[0x0008], 0x000040u);
 }
 
 TEST_F(Display, PassesCopyChangedLinesToTheScreen) {

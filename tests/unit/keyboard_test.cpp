@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "screen/display.h"
 #include "screen/headless_platform.h"
 #include "screen/keyboard.h"
+#include "screen/testing.h"
 #include "screen/text.h"
 #include "support/cell_reader.h"
 
@@ -21,11 +23,11 @@ using screen::KeyCode;
 using support::CellGrid;
 using Keys = std::vector<KeyCode>;
 
-constexpr KeyCode Enter = 13;
-constexpr KeyCode LineFeed = 10;
-constexpr KeyCode Backspace = 8;
-constexpr KeyCode Tab = 9;
-constexpr KeyCode Escape = 27;
+constexpr KeyCode Enter = screen::KeyEnter;
+constexpr KeyCode LineFeed = screen::KeyLineFeed;
+constexpr KeyCode Backspace = screen::KeyBackspace;
+constexpr KeyCode Tab = screen::KeyTab;
+constexpr KeyCode Escape = screen::KeyEscape;
 constexpr KeyCode F1 = screen::extendedKey(0x3B);
 constexpr KeyCode Insert = screen::extendedKey(0x52);
 constexpr KeyCode PageUp = screen::extendedKey(0x49);
@@ -214,6 +216,27 @@ TEST_F(KeyboardTest, WindowKeysAndCloseRequestReachTheQueue) {
   EXPECT_TRUE(probe_->formOpen) << "the close request must not close the window";
 }
 
+TEST_F(KeyboardTest, ClosingTheDisplayDropsItsKeys) {
+  pushKey('a');
+  pushKey('b');
+  screen::closeScreen();
+  EXPECT_EQ(screen::pollKey(), "") << "no display: no keyboard";
+  EXPECT_FALSE(screen::keyWaiting());
+  screen::openScreen();
+  ASSERT_TRUE(screen::screenReady());
+  EXPECT_EQ(screen::pollKey(), "") << "the keys typed into the closed display are gone";
+}
+
+TEST_F(KeyboardTest, WithNoDisplayReadLineReturnsTheEmptyText) {
+  // The last cell filled leaves a line advance pending, which the closed display drops.
+  screen::locate(37, 100);
+  screen::printText("z", false);
+  screen::closeScreen();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(screen::readLine("N", true, true), "") << "no display: no keyboard";
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "N? \r\n");
+}
+
 // ---- readLine -----------------------------------------------------------------------
 
 TEST_F(KeyboardTest, TypedCountEchoesInPlaceAndEndsTheLine) {
@@ -254,6 +277,11 @@ struct EditCase {
   int beeps;
   std::string leftQueued = "";  // keys typed after the line's end, still waiting
 };
+
+// A case prints as its name, which also names its test.
+void PrintTo(const EditCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class LineEditing : public KeyboardTest, public ::testing::WithParamInterface<EditCase> {};
 
@@ -410,6 +438,17 @@ TEST_F(ScrollingLine, PendingWrapIsSettledBeforeEditing) {
   EXPECT_EQ(grid.rowText(36), std::string(100, 'z'));
   EXPECT_EQ(grid.text(37, 1, 2), "q ");
   expectCursor(37, 2);
+}
+
+TEST_F(ScrollingLine, AppendedTabPastTheLastCellKeepsTheEchoInStep) {
+  // "abc" fills columns 97 to 99; the Tab's five spaces run from column 100 into the row
+  // below, which scrolls the grid once, so X belongs in column 5 of the last row.
+  EXPECT_EQ(readAt(37, 97, keysOf("abc") + Keys{Tab, 'X', Enter}), "abc     X");
+  expectScrolled(1);
+  const CellGrid grid = page();
+  EXPECT_EQ(grid.text(36, 97, 4), "abc ");
+  EXPECT_EQ(grid.text(37, 1, 6), "    X ");
+  expectCursor(37, 6);
 }
 
 TEST_F(KeyboardTest, UpAndDownMoveByWholeRows) {

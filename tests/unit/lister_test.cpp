@@ -3,11 +3,13 @@
 #include "lister/lister.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -16,6 +18,7 @@
 #include "screen/display.h"
 #include "screen/headless_platform.h"
 #include "screen/keyboard.h"
+#include "screen/testing.h"
 #include "screen/text.h"
 #include "support/cell_reader.h"
 
@@ -30,6 +33,8 @@
 namespace {
 
 using support::CellGrid;
+using Outcome = lister::LabelTable::Outcome;
+constexpr Outcome Built = Outcome::Built;
 
 constexpr std::uint16_t Background = 0x0008;  // 0x000044 as stored
 constexpr std::uint16_t White = 0xFFFF;
@@ -147,8 +152,15 @@ class ListerTest : public ::testing::Test {
 
   lister::Listing list(std::int32_t n) {
     lister::LabelTable labels;
-    EXPECT_TRUE(labels.build(n));
+    EXPECT_EQ(labels.build(n), Built);
     return lister::listCombinations(n, labels);
+  }
+
+  // Types into the window before the program opens it: the keys reach the key queue once
+  // the display is up, as a person's typing ahead does.
+  void typeAhead(const std::string& typed) {
+    for (const char c : typed)
+      probe_->post({screen::WindowEventKind::Key, static_cast<unsigned char>(c)});
   }
 
   std::shared_ptr<screen::HeadlessPlatform::Probe> probe_;
@@ -252,31 +264,80 @@ TEST_F(ListerTest, WebAddressIsRestoredAfterALongCount) {
 
 TEST(LabelTable, LabelsAreTwoDigitsOrMore) {
   lister::LabelTable labels;
-  ASSERT_TRUE(labels.build(123));
+  ASSERT_EQ(labels.build(123456), Built);
   struct Case {
     std::int64_t i;
     std::string label;
   };
-  const Case cases[] = {{1, "01"},  {9, "09"},    {10, "10"},  {49, "49"},
-                        {99, "99"}, {100, "100"}, {123, "123"}};
+  const Case cases[] = {{1, "01"},      {9, "09"},        {10, "10"},         {49, "49"},
+                        {99, "99"},     {100, "100"},     {123, "123"},       {999, "999"},
+                        {1000, "1000"}, {99999, "99999"}, {100000, "100000"}, {123456, "123456"}};
   for (const Case& c : cases) {
     EXPECT_EQ(labels.label(c.i), c.label);
     EXPECT_EQ(labels.labelAndSpace(c.i), c.label + " ");
+  }
+  // Every label is the number's decimal text, "0" before one digit.
+  for (std::int64_t i = 1; i <= 123456; ++i) {
+    const std::string expected = (i < 10 ? "0" : "") + std::to_string(i);
+    ASSERT_EQ(labels.label(i), expected);
   }
 }
 
 TEST(LabelTable, NoLabelsBelowOne) {
   lister::LabelTable labels;
-  EXPECT_TRUE(labels.build(0));
-  EXPECT_TRUE(labels.build(-3));
+  EXPECT_EQ(labels.build(0), Built);
+  EXPECT_EQ(labels.build(-3), Built);
+  EXPECT_EQ(lister::LabelTable::bytesFor(-3), 0u);
 }
 
-TEST(LabelTable, FailedAllocationLeavesNoTable) {
+// Counts the allocations asked of it and gives none.
+std::size_t allocationsAsked = 0;
+void* refuseAllocation(std::size_t) {
+  ++allocationsAsked;
+  return nullptr;
+}
+
+TEST(LabelTable, NoTableWithoutMemory) {
   lister::LabelTable labels;
-  EXPECT_FALSE(labels.build(49, [](std::size_t) -> void* { return nullptr; }));
+  allocationsAsked = 0;
+  EXPECT_EQ(labels.build(49, UINT64_MAX, {}, refuseAllocation), Outcome::NoMemory);
+  EXPECT_EQ(allocationsAsked, 1u);
+  // A table larger than the memory there is is not even asked for: the system might grant
+  // it and then end the program while it is filled.
+  const std::uint64_t needed = lister::LabelTable::bytesFor(100000000);
+  EXPECT_EQ(needed, 100000001u * 11);
+  EXPECT_EQ(labels.build(100000000, needed - 1, {}, refuseAllocation), Outcome::NoMemory);
+  EXPECT_EQ(allocationsAsked, 1u);
   // The table is usable again once memory can be had.
-  ASSERT_TRUE(labels.build(7));
+  ASSERT_EQ(labels.build(7, lister::LabelTable::bytesFor(7)), Built);
   EXPECT_EQ(labels.label(7), "07");
+}
+
+TEST(LabelTable, StopsWhenAskedWhileBuilding) {
+  // The request is looked at every LabelsPerStopCheck labels, and the third look ends it.
+  constexpr std::int64_t Every = lister::LabelTable::LabelsPerStopCheck;
+  int looks = 0;
+  lister::LabelTable labels;
+  EXPECT_EQ(labels.build(10 * Every, UINT64_MAX, [&looks] { return ++looks == 3; }),
+            Outcome::Stopped);
+  EXPECT_EQ(looks, 3);
+  looks = 0;
+  EXPECT_EQ(labels.build(static_cast<std::int32_t>(5 * Every), UINT64_MAX,
+                         [&looks] {
+                           ++looks;
+                           return false;
+                         }),
+            Built);
+  EXPECT_EQ(looks, 5);
+  EXPECT_EQ(labels.label(5 * Every), std::to_string(5 * Every));
+}
+
+TEST(AvailableMemory, IsSomeOfTheMachinesMemory) {
+  const std::uint64_t physical =
+      static_cast<std::uint64_t>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE);
+  const std::uint64_t available = lister::availableMemory();
+  EXPECT_GT(available, 0u);
+  EXPECT_LE(available, physical);
 }
 
 // ---- Listing ------------------------------------------------------------------------
@@ -285,6 +346,10 @@ struct ListingCase {
   std::int32_t n;
   std::int64_t count;
 };
+
+void PrintTo(const ListingCase& c, std::ostream* out) {
+  *out << "n " << c.n << ", " << c.count << " combinations";
+}
 
 class SmallListing : public ListerTest, public ::testing::WithParamInterface<ListingCase> {};
 
@@ -306,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(N, SmallListing,
                                            ListingCase{-3, 0}),
                          [](const auto& info) {
                            const int n = info.param.n;
-                           return n < 0 ? "Minus" + std::to_string(-n) : std::to_string(n);
+                           return n < 0 ? "nMinus" + std::to_string(-n) : "n" + std::to_string(n);
                          });
 
 TEST_F(ListerTest, SevenGivesTheSevenEntriesInOrder) {
@@ -475,7 +540,7 @@ TEST_F(ListerTest, SummaryCountsBeyond32Bits) {
 TEST_F(ListerTest, NoMemoryMessage) {
   ASSERT_EQ(prompted("49"), 49);
   lister::LabelTable labels;
-  ASSERT_FALSE(labels.build(49, [](std::size_t) -> void* { return nullptr; }));
+  ASSERT_EQ(labels.build(49, UINT64_MAX, {}, refuseAllocation), Outcome::NoMemory);
   lister::showNoMemory(49);
   const CellGrid grid = page();
   EXPECT_EQ(grid.rowText(34), padded(" > NO HAY MEMORIA SUFICIENTE PARA 49 ELEMENTOS."));
@@ -511,8 +576,7 @@ TEST_F(ListerTest, WaitEndsOnAnyKeyIncludingTheCloseRequest) {
 TEST_F(ListerTest, WholeRunWithSevenEndsOnAKeyLeftFromTheListing) {
   // "7" and Enter for the prompt, seven keys the listing takes one by one, and one more
   // that is still waiting when the listing ends and so ends the final wait.
-  pushText("7\r");
-  pushText(std::string(8, 'x'));
+  typeAhead("7\r" + std::string(8, 'x'));
   EXPECT_EQ(lister::runLister(), 0);
   EXPECT_FALSE(screen::keyWaiting());
   const CellGrid grid = page();
@@ -526,7 +590,7 @@ TEST_F(ListerTest, WholeRunWithSevenEndsOnAKeyLeftFromTheListing) {
 TEST_F(ListerTest, WholeRunEndsWithoutSummaryOnTheSpaceBar) {
   // The space ends the run after the first entry; the keys after it would see a listing
   // that ignored it through to its end and the final wait.
-  pushText("7\r " + std::string(12, 'x'));
+  typeAhead("7\r " + std::string(12, 'x'));
   EXPECT_EQ(lister::runLister(), 0);
   const CellGrid grid = page();
   EXPECT_EQ(grid.text(6, 2, 13), "010203040506 ");
@@ -535,6 +599,18 @@ TEST_F(ListerTest, WholeRunEndsWithoutSummaryOnTheSpaceBar) {
   int left = 0;
   while (screen::pollKey() == "x") ++left;
   EXPECT_EQ(left, 12) << "the listing takes one key per entry";
+}
+
+TEST_F(ListerTest, WholeRunEndsOnTheSpaceBarWhileTheLabelsAreBuilt) {
+  // A million labels are built with several looks for the space bar; the first look takes
+  // it and ends the run before any entry is written.
+  typeAhead("1000000\r ");
+  EXPECT_EQ(lister::runLister(), 0);
+  const CellGrid grid = page();
+  EXPECT_EQ(grid.text(4, 58, 5), "10000");
+  EXPECT_EQ(grid.text(6, 2, 13), std::string(13, ' '));
+  for (const int row : {34, 35, 36}) EXPECT_EQ(grid.rowText(row), Blank100) << row;
+  EXPECT_FALSE(screen::keyWaiting());
 }
 
 }  // namespace

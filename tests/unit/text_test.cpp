@@ -9,6 +9,7 @@
 
 #include "screen/display.h"
 #include "screen/headless_platform.h"
+#include "screen/testing.h"
 #include "screen/text.h"
 #include "support/cell_reader.h"
 
