@@ -206,17 +206,6 @@ void closeScreenAtExit() {
   closeScreen();
 }
 
-// Sets `count` changed-line flags. Drawing a row flags its 16 lines, which one plain
-// 16-byte store does; a memset of that size would start a slow string store.
-void flagLines(std::uint8_t* flags, int count) {
-  static constexpr std::uint8_t Sixteen[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-  if (count == 16) {
-    std::memcpy(flags, Sixteen, sizeof Sixteen);
-  } else if (count > 0) {
-    std::memset(flags, 1, static_cast<std::size_t>(count));
-  }
-}
-
 }  // namespace
 
 std::string windowTitleFor(const std::string& programPath) {
@@ -237,6 +226,8 @@ void openScreen(int width, int height, int depth, int pageCount, bool fullScreen
     return;
   pages = std::make_unique<Pages>();
   resetTextState();
+  useDrawTarget(DrawTarget{
+      workPage(), pages->work == pages->shown ? pages->changed.data() : nullptr, &displayLock});
   if (!titleKnown) {
     title = windowTitleFor(programPath());
     titleKnown = true;
@@ -260,6 +251,7 @@ void openScreen(int width, int height, int depth, int pageCount, bool fullScreen
     displayThread.join();
     threadAlive = false;
     platform.reset();
+    useDrawTarget(DrawTarget{});
     pages.reset();
     return;
   }
@@ -291,6 +283,7 @@ void closeScreen() {
   threadAlive = false;
   isOpen = false;
   platform.reset();
+  useDrawTarget(DrawTarget{});
   pages.reset();
   if (const int signal = pendingSignal.load()) _exit(128 + signal);
 }
@@ -307,7 +300,7 @@ void unlockDisplay(int firstLine, int lastLine) {
   if (firstLine != NoLine && pages && pages->work == pages->shown) {
     firstLine = std::max(firstLine, 0);
     lastLine = std::min(lastLine, ScreenHeight - 1);
-    flagLines(pages->changed.data() + firstLine, lastLine - firstLine + 1);
+    flagChangedLines(pages->changed.data(), firstLine, lastLine);
   }
   displayLock.unlockForProgram();
 }
