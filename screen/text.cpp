@@ -69,16 +69,19 @@ class Output {
     if (!locked_) {
       target.lock->lockForProgram();
       locked_ = true;
+      firstLine_ = firstLine;
+      lastLine_ = lastLine;
+    } else {
+      firstLine_ = std::min(firstLine_, firstLine);
+      lastLine_ = std::max(lastLine_, lastLine);
     }
-    firstLine_ = std::min(firstLine_, firstLine);
-    lastLine_ = std::max(lastLine_, lastLine);
     return target.page;
   }
 
  private:
   bool locked_ = false;
-  int firstLine_ = ScreenHeight;
-  int lastLine_ = -1;
+  int firstLine_ = 0;  // the lines written, once locked_
+  int lastLine_ = 0;
 };
 
 // The colours in force as painting uses them: the background in every pixel, and what
@@ -93,10 +96,14 @@ CellColours cellColours() {
                      PixelRow{} + static_cast<std::uint16_t>(fore ^ background())};
 }
 
+// The top-left pixel of a cell in the page.
+std::uint16_t* cellPixels(std::uint16_t* page, int row, int column) {
+  return page + row * CellHeight * ScreenWidth + column * CellWidth;
+}
+
 // Paints the whole cell: glyph bits in the foreground, the rest in the background.
-[[gnu::always_inline]] inline void paintCell(std::uint16_t* page, int row, int column,
-                                             std::uint8_t glyph, const CellColours& colours) {
-  std::uint16_t* target = page + row * CellHeight * ScreenWidth + column * CellWidth;
+[[gnu::always_inline]] inline void paintCell(std::uint16_t* target, std::uint8_t glyph,
+                                             const CellColours& colours) {
   const PixelRow* masks = GlyphMasks.rows[glyph];
 #pragma GCC unroll 16
   for (int y = 0; y < CellHeight; ++y) {
@@ -111,7 +118,7 @@ void drawCell(Output& out, int row, int column, std::uint8_t glyph) {
   std::uint64_t& shown = state.shows[row][column];
   if (shown == key) return;
   const int top = row * CellHeight;
-  paintCell(out.write(top, top + CellHeight - 1), row, column, glyph, cellColours());
+  paintCell(cellPixels(out.write(top, top + CellHeight - 1), row, column), glyph, cellColours());
   shown = key;
 }
 
@@ -219,18 +226,17 @@ bool paintChanged(std::string_view text, std::uint64_t changed) {
   // bit is set is painted as drawCell paints it. The state is read once: the page's
   // stores could otherwise alias it.
   Output out;
-  const int row = state.row;
-  const int column = state.column;
+  const int top = state.row * CellHeight;
+  std::uint16_t* pixels = cellPixels(out.write(top, top + CellHeight - 1), state.row, state.column);
+  std::uint64_t* shows = &state.shows[state.row][state.column];
   const std::uint64_t colours = state.colours;
   const CellColours paint = cellColours();
-  std::uint64_t* shows = &state.shows[row][column];
-  std::uint16_t* page = out.write(row * CellHeight, row * CellHeight + CellHeight - 1);
   for (; changed != 0; changed &= changed - 1) {
     const int i = std::countr_zero(changed);
     const auto glyph = static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]);
     // A byte that acts: the cells drawn so far are the ones output() draws there too.
     if (glyph < 14 && ((ActingBytes >> glyph) & 1) != 0) return false;
-    paintCell(page, row, column + i, glyph, paint);
+    paintCell(pixels + i * CellWidth, glyph, paint);
     shows[i] = colours | glyph;
   }
   return true;
