@@ -141,7 +141,8 @@ void scroll(Output& out, int rows) {
 
 // The wrap rule, in three steps that every path goes through:
 // - passLastColumn: a character filled column 100, so the cursor moves at once to column 1
-//   of the next row, which may lie below the grid;
+//   of the next row, which may lie below the grid (the next character drawn there scrolls
+//   the grid first: drawCharacter);
 // - endOutput: after the last byte of an output, a cursor below the grid either waits
 //   (the last byte drew: the pending wrap, cursor on the last cell) or scrolls the grid;
 // - settleWrap: the next output, or settlePendingWrap, makes the waiting line advance.
