@@ -89,17 +89,6 @@ DisplayForm otherForm(DisplayForm form) {
   return form == DisplayForm::Window ? DisplayForm::FullScreen : DisplayForm::Window;
 }
 
-// Sets `count` changed-line flags. Drawing a row flags its 16 lines, which one plain
-// 16-byte store does; a memset of that size would start a slow string store.
-void flagLines(std::uint8_t* flags, int count) {
-  static constexpr std::uint8_t Sixteen[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-  if (count == 16) {
-    std::memcpy(flags, Sixteen, sizeof Sixteen);
-  } else if (count > 0) {
-    std::memset(flags, 1, static_cast<std::size_t>(count));
-  }
-}
-
 // Everything that belongs to one open display: built by openScreen, and gone, window and
 // all, when the object goes. Adding state to the display means adding a member here.
 //
@@ -326,6 +315,9 @@ void openScreen(int width, int height, int depth, int pageCount, bool fullScreen
   // A display that does not come up goes the way every display goes: its destructor.
   if (!opened->start(fullScreen ? DisplayForm::FullScreen : DisplayForm::Window, title)) return;
   display = std::move(opened);
+  useDrawTarget(DrawTarget{display->page(display->work),
+                           display->work == display->shown ? display->changed.data() : nullptr,
+                           &displayLock});
   if (!exitActionInstalled) {
     std::atexit(closeScreenAtExit);
     exitActionInstalled = true;
@@ -345,6 +337,7 @@ void closeScreen() {
     _exit(1);
   }
   // The pointer is cleared before the display goes, so nothing reaches it meanwhile.
+  useDrawTarget(DrawTarget{});
   display.reset();
   // The text state ends with the display: a line advance left pending has no page to
   // scroll any more.
@@ -363,7 +356,7 @@ void unlockDisplay(int firstLine, int lastLine) {
   if (firstLine != NoLine && display && display->work == display->shown) {
     firstLine = std::max(firstLine, 0);
     lastLine = std::min(lastLine, ScreenHeight - 1);
-    flagLines(display->changed.data() + firstLine, lastLine - firstLine + 1);
+    flagChangedLines(display->changed.data(), firstLine, lastLine);
   }
   displayLock.unlockForProgram();
 }

@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <thread>
 
 namespace screen {
@@ -35,19 +36,12 @@ class DisplayLock {
       : asymmetric_(syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0) {
   }
 
+  // Inline and short: the program's thread takes the lock for every text that changes a
+  // cell. Waiting for a pass is the rare case, kept out of line.
   void lockForProgram() {
-    for (;;) {
-      if (asymmetric_) {
-        programInside_.store(1, std::memory_order_relaxed);
-        std::atomic_signal_fence(std::memory_order_seq_cst);  // the store stays before the load
-      } else {
-        programInside_.store(1, std::memory_order_seq_cst);
-      }
-      if (displayWanting_.load(std::memory_order_acquire) == 0) return;
-      // A pass is due: step out of its way and sleep until it is over.
-      programInside_.store(0, std::memory_order_release);
-      displayWanting_.wait(1, std::memory_order_acquire);
-    }
+    enterForProgram();
+    if (displayWanting_.load(std::memory_order_acquire) != 0) [[unlikely]]
+      waitForPass();
   }
   void unlockForProgram() { programInside_.store(0, std::memory_order_release); }
 
@@ -64,9 +58,49 @@ class DisplayLock {
   }
 
  private:
+  void enterForProgram() {
+    if (asymmetric_) {
+      programInside_.store(1, std::memory_order_relaxed);
+      std::atomic_signal_fence(std::memory_order_seq_cst);  // the store stays before the load
+    } else {
+      programInside_.store(1, std::memory_order_seq_cst);
+    }
+  }
+  // A pass is due: step out of its way and sleep until it is over, then enter again.
+  [[gnu::noinline]] void waitForPass() {
+    do {
+      programInside_.store(0, std::memory_order_release);
+      displayWanting_.wait(1, std::memory_order_acquire);
+      enterForProgram();
+    } while (displayWanting_.load(std::memory_order_acquire) != 0);
+  }
+
   const bool asymmetric_;
   std::atomic<std::uint32_t> programInside_{0};
   std::atomic<std::uint32_t> displayWanting_{0};
+};
+
+// Flags pixel lines firstLine..lastLine as changed. Drawing a text row flags its 16
+// lines, which one plain 16-byte store does; a memset of that size would start a slow
+// string store.
+inline void flagChangedLines(std::uint8_t* flags, int firstLine, int lastLine) {
+  static constexpr std::uint8_t Sixteen[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  const int count = lastLine - firstLine + 1;
+  if (count == 16) {
+    std::memcpy(flags + firstLine, Sixteen, sizeof Sixteen);
+  } else if (count > 0) {
+    std::memset(flags + firstLine, 1, static_cast<std::size_t>(count));
+  }
+}
+
+// What the drawing operations write into while a display is open: the work page, the
+// changed-line flags of its pixel lines (null when the work page is not the shown page, so
+// that nothing drawn needs copying) and the lock they share with the display thread. The
+// display hands it to the text screen when it opens and an empty one when it closes.
+struct DrawTarget {
+  std::uint16_t* page = nullptr;
+  std::uint8_t* changedLines = nullptr;
+  DisplayLock* lock = nullptr;
 };
 
 }  // namespace screen

@@ -1,92 +1,125 @@
 #include "screen/text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
 #include "screen/display.h"
+#include "screen/display_lock.h"
 #include "screen/glyphs.h"
 
 namespace screen {
+namespace text_internal {
+
+TextState state;
+
+}  // namespace text_internal
+
 namespace {
+
+using text_internal::BackgroundShift;
+using text_internal::ForegroundShift;
+using text_internal::state;
 
 constexpr int GridLines = GridRows * CellHeight;  // pixel lines 0 to 591 hold the rows
 constexpr std::uint64_t UnknownCell = ~std::uint64_t{0};
 // The bytes 7, 8, 9, 10 and 13, which act instead of being drawn, as bits.
-constexpr std::uint32_t ControlBytes = 1 << 7 | 1 << 8 | 1 << 9 | 1 << 10 | 1 << 13;
+constexpr std::uint32_t ActingBytes = 1 << 7 | 1 << 8 | 1 << 9 | 1 << 10 | 1 << 13;
 
 // Eight 5-6-5 pixels, one glyph row of a cell, as one 16-byte vector.
 using PixelRow = std::uint16_t __attribute__((vector_size(16)));
 
-// RowMasks[bits] has 0xFFFF in each pixel whose bit is set in a glyph row.
-struct RowMaskTable {
-  alignas(16) std::uint16_t masks[256][GlyphWidth];
-  constexpr RowMaskTable() : masks() {
-    for (int bits = 0; bits < 256; ++bits)
-      for (int x = 0; x < GlyphWidth; ++x) masks[bits][x] = (bits & (0x80 >> x)) ? 0xFFFF : 0;
+// GlyphMasks[glyph][y] has 0xFFFF in each pixel of row y that the glyph sets, so that
+// painting a pixel row is one load, two operations and one store. 64 KB, built at start-up
+// from the glyph table.
+struct GlyphMaskTable {
+  PixelRow rows[256][GlyphHeight];
+  GlyphMaskTable() {
+    for (int glyph = 0; glyph < 256; ++glyph)
+      for (int y = 0; y < GlyphHeight; ++y)
+        for (int x = 0; x < GlyphWidth; ++x)
+          rows[glyph][y][x] = (Glyphs[glyph][y] & (0x80 >> x)) ? 0xFFFF : 0;
   }
 };
-constexpr RowMaskTable RowMasks;
+const GlyphMaskTable GlyphMasks;
 
-// The text state of the open display. Only the program's thread touches it, so it needs
-// no lock; the display thread reads nothing but the page.
-struct TextState {
-  std::uint16_t foreground = 0xFFFF;
-  std::uint16_t background = 0x0000;
-  int column = 0;  // 0 to 99
-  int row = 0;     // 0 to 36; past 36 only inside an output, before its scroll
-  bool pendingWrap = false;
-  // What each cell of the page shows, as glyph | foreground << 8 | background << 24. A cell
-  // asked to show what it already shows is not painted again: the pixels would not change.
-  std::uint64_t shows[GridRows][GridColumns];
-};
-TextState state;
+// The page, flags and lock of the open display; empty while none is open.
+DrawTarget target;
 
-std::uint64_t cellKey(std::uint8_t glyph, std::uint16_t foreground, std::uint16_t background) {
-  return glyph | std::uint64_t{foreground} << 8 | std::uint64_t{background} << 24;
+std::uint16_t background() {
+  return static_cast<std::uint16_t>(state.colours >> BackgroundShift);
 }
 
 // One drawing output. The display lock is taken at the first write into the page, so an
 // output that changes no pixel (a line end, or text the cells already show) costs no lock;
-// the lines written are named when the output ends.
+// the lines written are flagged and the lock released when the output ends.
 class Output {
  public:
   Output() = default;
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
   ~Output() {
-    if (locked_) unlockDisplay(firstLine_, lastLine_);
+    if (!locked_) return;
+    if (target.changedLines != nullptr)
+      flagChangedLines(target.changedLines, firstLine_, lastLine_);
+    target.lock->unlockForProgram();
   }
   std::uint16_t* write(int firstLine, int lastLine) {
     if (!locked_) {
-      lockDisplay();
+      target.lock->lockForProgram();
       locked_ = true;
+      firstLine_ = firstLine;
+      lastLine_ = lastLine;
+    } else {
+      firstLine_ = std::min(firstLine_, firstLine);
+      lastLine_ = std::max(lastLine_, lastLine);
     }
-    firstLine_ = std::min(firstLine_, firstLine);
-    lastLine_ = std::max(lastLine_, lastLine);
-    return workPage();
+    return target.page;
   }
 
  private:
   bool locked_ = false;
-  int firstLine_ = ScreenHeight;
-  int lastLine_ = -1;
+  int firstLine_ = 0;  // the lines written, once locked_
+  int lastLine_ = 0;
 };
 
+// The colours in force as painting uses them: the background in every pixel, and what
+// turns a background pixel into a foreground one.
+struct CellColours {
+  PixelRow back;
+  PixelRow flip;
+};
+CellColours cellColours() {
+  const auto fore = static_cast<std::uint16_t>(state.colours >> ForegroundShift);
+  return CellColours{PixelRow{} + background(),
+                     PixelRow{} + static_cast<std::uint16_t>(fore ^ background())};
+}
+
+// The top-left pixel of a cell in the page.
+std::uint16_t* cellPixels(std::uint16_t* page, int row, int column) {
+  return page + row * CellHeight * ScreenWidth + column * CellWidth;
+}
+
 // Paints the whole cell: glyph bits in the foreground, the rest in the background.
-void paintCell(std::uint16_t* page, int row, int column, std::uint8_t glyph,
-               std::uint16_t foreground, std::uint16_t background) {
-  const PixelRow back = PixelRow{} + background;
-  const PixelRow diff = PixelRow{} + static_cast<std::uint16_t>(foreground ^ background);
-  std::uint16_t* target = page + row * CellHeight * ScreenWidth + column * CellWidth;
-  const std::uint8_t* bits = Glyphs[glyph];
+[[gnu::always_inline]] inline void paintCell(std::uint16_t* target, std::uint8_t glyph,
+                                             const CellColours& colours) {
+  const PixelRow* masks = GlyphMasks.rows[glyph];
 #pragma GCC unroll 16
   for (int y = 0; y < CellHeight; ++y) {
-    PixelRow mask;
-    std::memcpy(&mask, RowMasks.masks[bits[y]], sizeof mask);
-    const PixelRow pixels = back ^ (mask & diff);
+    const PixelRow pixels = colours.back ^ (masks[y] & colours.flip);
     std::memcpy(target + y * ScreenWidth, &pixels, sizeof pixels);
   }
+}
+
+// Gives a cell the glyph in the colours in force; a cell that shows it already is left.
+void drawCell(Output& out, int row, int column, std::uint8_t glyph) {
+  const std::uint64_t key = state.colours | glyph;
+  std::uint64_t& shown = state.shows[row][column];
+  if (shown == key) return;
+  const int top = row * CellHeight;
+  paintCell(cellPixels(out.write(top, top + CellHeight - 1), row, column), glyph, cellColours());
+  shown = key;
 }
 
 void fillLines(std::uint16_t* page, int firstLine, int lineCount, std::uint16_t colour) {
@@ -100,10 +133,42 @@ void scroll(Output& out, int rows) {
   const int kept = GridRows - rows;
   std::memmove(page, page + rows * CellHeight * ScreenWidth,
                sizeof(std::uint16_t) * kept * CellHeight * ScreenWidth);
-  fillLines(page, kept * CellHeight, rows * CellHeight, state.background);
+  fillLines(page, kept * CellHeight, rows * CellHeight, background());
   std::memmove(state.shows, state.shows[rows], sizeof state.shows[0] * kept);
   std::fill(&state.shows[kept][0], &state.shows[GridRows - 1][GridColumns - 1] + 1,
-            cellKey(' ', state.foreground, state.background));
+            state.colours | ' ');
+}
+
+// The wrap rule, in three steps that every path goes through:
+// - passLastColumn: a character filled column 100, so the cursor moves at once to column 1
+//   of the next row, which may lie below the grid (the next character drawn there scrolls
+//   the grid first: drawCharacter);
+// - endOutput: after the last byte of an output, a cursor below the grid either waits
+//   (the last byte drew: the pending wrap, cursor on the last cell) or scrolls the grid;
+// - settleWrap: the next output, or settlePendingWrap, makes the waiting line advance.
+// printText's inline path in text.h moves the cursor within a row by itself and calls
+// passLastColumn and endOutput (through wrapAfterLastColumn) when it reaches the edge.
+void passLastColumn() {
+  state.column = 0;
+  ++state.row;
+}
+
+void endOutput(Output& out, bool lastDrawn) {
+  if (state.row < GridRows) return;
+  if (lastDrawn) {
+    state.pendingWrap = true;
+    state.column = GridColumns - 1;
+  } else {
+    scroll(out, state.row - (GridRows - 1));
+  }
+  state.row = GridRows - 1;
+}
+
+void settleWrap(Output& out) {
+  if (!state.pendingWrap) return;
+  state.pendingWrap = false;
+  scroll(out, 1);
+  state.column = 0;
 }
 
 void drawCharacter(Output& out, std::uint8_t glyph) {
@@ -111,28 +176,14 @@ void drawCharacter(Output& out, std::uint8_t glyph) {
     scroll(out, state.row - (GridRows - 1));
     state.row = GridRows - 1;
   }
-  const std::uint64_t key = cellKey(glyph, state.foreground, state.background);
-  std::uint64_t& shown = state.shows[state.row][state.column];
-  if (shown != key) {
-    const int top = state.row * CellHeight;
-    paintCell(out.write(top, top + CellHeight - 1), state.row, state.column, glyph,
-              state.foreground, state.background);
-    shown = key;
-  }
-  if (++state.column == GridColumns) {
-    state.column = 0;
-    ++state.row;
-  }
+  drawCell(out, state.row, state.column, glyph);
+  if (++state.column == GridColumns) passLastColumn();
 }
 
 void output(std::string_view bytes) {
   if (bytes.empty()) return;
   Output out;
-  if (state.pendingWrap) {
-    state.pendingWrap = false;
-    scroll(out, 1);
-    state.column = 0;
-  }
+  settleWrap(out);
   bool lastDrawn = false;  // whether the last byte other than 7 drew into a cell
   for (const char byte : bytes) {
     switch (static_cast<std::uint8_t>(byte)) {
@@ -162,125 +213,82 @@ void output(std::string_view bytes) {
         lastDrawn = true;
     }
   }
-  if (state.row >= GridRows) {
-    if (lastDrawn) {
-      // The last cell of the grid was filled: its line advance waits for the next output.
-      state.pendingWrap = true;
-      state.column = GridColumns - 1;
-    } else {
-      scroll(out, state.row - (GridRows - 1));
-    }
-    state.row = GridRows - 1;
-  }
-}
-
-// Whether the text can be drawn by drawInRow: characters only, all on the cursor's row.
-bool fitsInRow(std::string_view text) {
-  if (state.pendingWrap || text.size() > static_cast<std::size_t>(GridColumns - state.column))
-    return false;
-  for (const char byte : text) {
-    const auto b = static_cast<std::uint8_t>(byte);
-    if (b < 14 && ((ControlBytes >> b) & 1) != 0) return false;
-  }
-  return true;
-}
-
-// The common case of output, the labels of the listing among them: characters that end
-// on the cursor's row. Only the cells that change are painted, under one lock. It does
-// by hand what drawCharacter and Output do, with the colours' key made once: going
-// through them costs the listing about an eighth of its time.
-void drawInRow(std::string_view text) {
-  std::uint16_t* page = nullptr;
-  std::uint64_t* shows = state.shows[state.row];
-  const std::uint64_t colours = cellKey(0, state.foreground, state.background);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto glyph = static_cast<std::uint8_t>(text[i]);
-    const std::uint64_t key = colours | glyph;
-    const int column = state.column + static_cast<int>(i);
-    if (shows[column] == key) continue;
-    if (page == nullptr) {
-      lockDisplay();
-      page = workPage();
-    }
-    paintCell(page, state.row, column, glyph, state.foreground, state.background);
-    shows[column] = key;
-  }
-  if (page != nullptr)
-    unlockDisplay(state.row * CellHeight, state.row * CellHeight + CellHeight - 1);
-  state.column += static_cast<int>(text.size());
-  if (state.column == GridColumns) {
-    if (state.row == GridRows - 1) {
-      state.pendingWrap = true;  // the last cell of the grid: its line advance waits
-      state.column = GridColumns - 1;
-    } else {
-      state.column = 0;
-      ++state.row;
-    }
-  }
-}
-
-// A line end: 13 then 10. Above the last row and with no wrap pending, it only moves the
-// cursor; otherwise the full rules apply (a scroll, or a pending wrap settled first).
-void lineEnd() {
-  if (!state.pendingWrap && state.row < GridRows - 1) {
-    state.column = 0;
-    ++state.row;
-  } else {
-    output("\r\n");
-  }
+  endOutput(out, lastDrawn);
 }
 
 }  // namespace
 
+namespace text_internal {
+
+bool paintChanged(std::string_view text, std::uint64_t changed) {
+  // Past 64 cells the bits are shared: the general path takes such a text.
+  if (text.size() > LongestInRow) return false;
+  // Characters on the cursor's row: one write names the row's lines, and each cell whose
+  // bit is set is painted as drawCell paints it. The state is read once: the page's
+  // stores could otherwise alias it.
+  Output out;
+  const int top = state.row * CellHeight;
+  std::uint16_t* pixels = cellPixels(out.write(top, top + CellHeight - 1), state.row, state.column);
+  std::uint64_t* shows = &state.shows[state.row][state.column];
+  const std::uint64_t colours = state.colours;
+  const CellColours paint = cellColours();
+  for (; changed != 0; changed &= changed - 1) {
+    const int i = std::countr_zero(changed);
+    const auto glyph = static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]);
+    // A byte that acts: the cells drawn so far are the ones output() draws there too.
+    if (glyph < 14 && ((ActingBytes >> glyph) & 1) != 0) return false;
+    paintCell(pixels + i * CellWidth, glyph, paint);
+    shows[i] = colours | glyph;
+  }
+  return true;
+}
+
+void printInGeneral(std::string_view text, bool newLine) {
+  if (!state.drawing) {
+    // No display: the bytes go to standard output as they are; a failed write is dropped.
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (newLine) std::fwrite("\r\n", 1, 2, stdout);
+    return;
+  }
+  output(text);
+  if (newLine) output("\r\n");
+}
+
+void lineEndInGeneral() {
+  output("\r\n");
+}
+
+void wrapAfterLastColumn() {
+  passLastColumn();
+  Output out;
+  endOutput(out, true);
+}
+
+}  // namespace text_internal
+
 void resetTextState() {
-  state.foreground = 0xFFFF;
-  state.background = 0x0000;
+  state.colours = std::uint64_t{0xFFFF} << ForegroundShift;  // white on black
   state.column = 0;
   state.row = 0;
   state.pendingWrap = false;
   std::fill(&state.shows[0][0], &state.shows[0][0] + GridRows * GridColumns, UnknownCell);
 }
 
-void setColours(ColourValue foreground, ColourValue background) {
-  if (foreground >= 0) state.foreground = storedColour(foreground);
-  if (background >= 0) state.background = storedColour(background);
+void useDrawTarget(const DrawTarget& drawTarget) {
+  target = drawTarget;
+  state.drawing = target.page != nullptr;
 }
 
 void clearScreen() {
-  if (!screenReady()) return;
-  lockDisplay();
-  fillLines(workPage(), 0, ScreenHeight, state.background);
-  unlockDisplay(0, ScreenHeight - 1);
-  std::fill(&state.shows[0][0], &state.shows[0][0] + GridRows * GridColumns,
-            cellKey(' ', state.foreground, state.background));
+  if (!state.drawing) return;
+  {
+    Output out;
+    fillLines(out.write(0, ScreenHeight - 1), 0, ScreenHeight, background());
+  }
+  std::fill(&state.shows[0][0], &state.shows[0][0] + GridRows * GridColumns, state.colours | ' ');
   state.pendingWrap = false;
   state.row = 0;
   state.column = 0;
-}
-
-int locate(int row, int column) {
-  if ((row != 0 && (row < 1 || row > GridRows)) ||
-      (column != 0 && (column < 1 || column > GridColumns)))
-    return 1;
-  state.pendingWrap = false;
-  if (row != 0) state.row = row - 1;
-  if (column != 0) state.column = column - 1;
-  return 0;
-}
-
-void printText(std::string_view text, bool newLine) {
-  if (!screenReady()) {
-    // No display: the bytes go to standard output as they are; a failed write is dropped.
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    if (newLine) std::fwrite("\r\n", 1, 2, stdout);
-    return;
-  }
-  if (fitsInRow(text)) {
-    drawInRow(text);
-  } else {
-    output(text);
-  }
-  if (newLine) lineEnd();
 }
 
 CellPosition cursorPosition() {
@@ -292,11 +300,8 @@ CellPosition gridSize() {
 }
 
 void settlePendingWrap() {
-  if (!state.pendingWrap) return;
   Output out;
-  state.pendingWrap = false;
-  scroll(out, 1);
-  state.column = 0;
+  settleWrap(out);
 }
 
 }  // namespace screen

@@ -108,6 +108,11 @@ TEST_F(TextCells, EachByteActsByItsRule) {
        "\x80\xA4\xB3\xC9", "", 5, 5, 0},
       {"byte 0 is a character, not the end of the text", "", 5, 1, std::string("A\0B", 3), "A B",
        "", 5, 4, 0},
+      // Cells that already show the text, or were changed by it, before a byte that acts.
+      {"a byte that acts after cells showing the text", "ABC", 5, 1, "AB\rX", "XBC", "", 5, 2, 0},
+      {"a byte that acts after a changed cell", "ABC", 5, 1, "Z\bY", "YBC", "", 5, 2, 0},
+      {"a long text changing only a cell past the 64th", std::string(70, 'x'), 5, 1,
+       std::string(66, 'x') + "Qxxx", std::string(66, 'x') + "Qxxx", "", 5, 71, 0},
   };
   for (const ByteCase& c : cases) {
     SCOPED_TRACE(c.what);
