@@ -27,19 +27,22 @@ class Desktop : public ProgramTest {
     return CellGrid::fromPicture(shot.pixels, shot.width);
   }
 
-  // Waits until the complete frame and the prompt show at the screen's top left.
+  // Waits until the complete frame and the prompt show at the screen's top left. Weston
+  // draws its pointer into the picture at the output's top-left corner (it does not
+  // follow the X server's pointer into its window reliably), over the first cells of the
+  // empty row 1: on Wayland the frame is read from row 2 down.
   bool promptAtTopLeft(int depth) {
     std::optional<CellGrid> grid;
-    int moves = 0;
+    const auto framed = [&] {
+      if (!scaled_) return showsFrame(*grid, depth);
+      const std::uint16_t barEnd = shown565(0x003788, depth);
+      return grid->rowText(2) == lister::Banner && grid->text(4, 63, 36) == lister::WebAddress &&
+             grid->at(3, 100).background == barEnd && grid->at(33, 100).background == barEnd &&
+             grid->at(37, 1).background == shown565(lister::ScreenBackground, depth);
+    };
     const bool shown = waitUntil([&] {
-      // Weston draws its pointer into the picture, where it starts, at the top left,
-      // until it sees the pointer move over a surface: moved to the bottom-right corner,
-      // below the last text row, it hides no cell.
-      if (scaled_)
-        server->xdotool({"mousemove", std::to_string(server->screenWidth() - 1 - moves++ % 2),
-                         std::to_string(server->screenHeight() - 1)});
       grid = topLeftCells();
-      return (showsFrame(*grid, depth) && grid->text(4, 1, 57) == lister::Prompt) || programEnded();
+      return (framed() && grid->text(4, 1, 57) == lister::Prompt) || programEnded();
     });
     return shown && !programEnded();
   }
@@ -51,7 +54,13 @@ class Desktop : public ProgramTest {
         scaled_ || waitUntil([&] { return server->currentMode() == "800x600" || programEnded(); });
     EXPECT_TRUE(switched) << "mode " << server->currentMode();
     const bool prompt = switched && promptAtTopLeft(depth);
-    EXPECT_TRUE(prompt) << "no complete picture at the top left";
+    if (!prompt) {
+      const CellGrid grid = topLeftCells();
+      ADD_FAILURE() << "no complete picture at the top left; rows 1, 2 and 4 read:\n"
+                    << grid.rowText(1) << "\n"
+                    << grid.rowText(2) << "\n"
+                    << grid.rowText(4);
+    }
     return prompt;
   }
 
