@@ -1,7 +1,8 @@
 // The SDL2 platform. Everything but the beep runs on the display thread: SDL is started,
 // its window built, drawn and polled there and nowhere else. Pictures reach the screen
-// through the window surface (never a renderer), so the pixels the display code converts
-// are the pixels shown.
+// through the window surface, which is the driver's own framebuffer wherever it has one
+// (X11), so the pixels the display code converts are the pixels shown; only a driver
+// without one (Wayland) gets a surface that SDL backs with its renderer.
 #include "screen/platform/sdl_platform.h"
 
 #include <SDL.h>
@@ -134,9 +135,9 @@ bool SdlPlatform::start(const std::string& title) {
   title_ = title;
   // The display code handles SIGINT, SIGTERM and SIGHUP itself.
   SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
-  // On Wayland, SDL 2.26 crashes in its decoration library's callbacks when a window
-  // goes and another comes (Alt+Enter); without it SDL asks the compositor for its own
-  // frame where it offers one.
+  // On Wayland, SDL 2.26 crashed in its decoration library's callbacks when a window went
+  // and another came (Alt+Enter); without that library SDL asks the compositor for its
+  // own frame where it offers one.
   SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
   // A close request is a key for the program, not a reason to quit.
   SDL_SetHintWithPriority(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0", SDL_HINT_OVERRIDE);

@@ -111,8 +111,7 @@ class Desktop : public ProgramTest {
 // Without a window manager (a kiosk, an xinit session) full screen switches the screen to
 // 800 x 600 with the picture at its top left, and every way out brings the desktop back:
 // a key after the summary, the space bar, SIGTERM, SIGINT and SIGHUP at the prompt and
-// during the listing, and an Alt+Enter to the window form before the end. The screen
-// saver is held back while the display is open.
+// during the listing, and an Alt+Enter to the window form before the end.
 TEST_F(Desktop, WithoutWindowManagerFullScreenAndEveryEnd) {
   ASSERT_TRUE(startXorg({DesktopModes, 24}));
   setScreenSaver(600);
