@@ -158,21 +158,27 @@ TEST_F(Desktop, WithoutWindowManagerFullScreenAndEveryEnd) {
   expectDesktopBack(128 + SIGTERM, "SIGTERM in the window form");
 }
 
-// A 16-bit desktop: the same switch, the picture in the screen's own 5-6-5 pixels. The
-// screen saver stays off while the display is open and comes back after a signal.
-TEST_F(Desktop, WithoutWindowManagerAtDepth16) {
-  ASSERT_TRUE(startXorg({DesktopModes, 16}));
-  setScreenSaver(1);
-  ASSERT_TRUE(startFullScreen(16));
-  const std::optional<WindowInfo> window = waitForWindow();
-  ASSERT_TRUE(window);
-  EXPECT_EQ(window->x, 0);
-  EXPECT_EQ(window->y, 0);
-  expectScreenSaverHeldBack();
-  EXPECT_TRUE(promptAtTopLeft(16));
-  program->signal(SIGTERM);
-  expectDesktopBack(128 + SIGTERM, "SIGTERM");
-  expectScreenSaverBack();
+// A 16-bit desktop, with and without a window manager: the same switch, the picture in
+// the screen's own 5-6-5 pixels. Without one, the screen saver stays off while the
+// display is open and comes back after a signal.
+TEST_F(Desktop, AtDepth16) {
+  for (const bool managed : {false, true}) {
+    const std::string what = managed ? "under openbox" : "without a window manager";
+    ASSERT_TRUE(startXorg({DesktopModes, 16}, managed)) << what;
+    setScreenSaver(1);
+    ASSERT_TRUE(startFullScreen(16)) << what;
+    const std::optional<WindowInfo> window = waitForWindow();
+    ASSERT_TRUE(window) << what;
+    EXPECT_EQ(window->x, 0) << what;
+    EXPECT_EQ(window->y, 0) << what;
+    if (!managed) expectScreenSaverHeldBack();
+    EXPECT_TRUE(promptAtTopLeft(16)) << what;
+    program->signal(SIGTERM);
+    expectDesktopBack(128 + SIGTERM, what);
+    if (!managed) expectScreenSaverBack();
+    program.reset();
+    server.reset();
+  }
 }
 
 // A desktop without any mode 800 pixels wide: the window form, centred, and the
