@@ -165,7 +165,7 @@ TEST_F(Desktop, AtDepth16) {
   for (const bool managed : {false, true}) {
     const std::string what = managed ? "under openbox" : "without a window manager";
     ASSERT_TRUE(startXorg({DesktopModes, 16}, managed)) << what;
-    setScreenSaver(1);
+    setScreenSaver(managed ? 600 : 1);
     ASSERT_TRUE(startFullScreen(16)) << what;
     const std::optional<WindowInfo> window = waitForWindow();
     ASSERT_TRUE(window) << what;
