@@ -1,13 +1,16 @@
 // The SDL2 platform. Everything but the beep runs on the display thread: SDL is started,
 // its window built, drawn and polled there and nowhere else. Pictures reach the screen
-// through the window surface (never a renderer), so the pixels the display code converts
-// are the pixels shown.
+// through the window surface, which is the driver's own framebuffer wherever it has one
+// (X11), so the pixels the display code converts are the pixels shown; only a driver
+// without one (Wayland) gets a surface that SDL backs with its renderer.
 #include "screen/platform/sdl_platform.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,15 +38,43 @@ void unmapOnX11(SDL_Window* window) {
 
 constexpr int MaxCodesPerEvent = 8;
 
+// Whether a Wayland client could name a compositor's socket at all. The Wayland library
+// looks for it under XDG_RUNTIME_DIR unless it is handed a socket or an absolute path, and
+// without either it writes a complaint to standard error: with no display at all, the
+// program's one message line must stay the only output.
+bool waylandReachable() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  return std::getenv("WAYLAND_SOCKET") != nullptr || (runtime != nullptr && *runtime != '\0') ||
+         (display != nullptr && display[0] == '/');
+}
+
 // SDL's video drivers that reach a screen, in SDL's order of preference, comma-separated.
 std::string screenDrivers() {
   std::string list;
   for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
     const std::string name = SDL_GetVideoDriver(i);
     if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+    if (name == "wayland" && !waylandReachable()) continue;
     list += (list.empty() ? "" : ",") + name;
   }
   return list;
+}
+
+// Whether the running video driver gives windows a framebuffer of its own. SDL's Linux
+// drivers without one are Wayland's and the bare KMS/DRM one.
+bool hasNativeFramebuffer() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::strcmp(driver, "wayland") != 0 &&
+         std::strcmp(driver, "kmsdrm") != 0;
+}
+
+// Whether the driver shows a full-screen mode by scaling the window to the output rather
+// than switching the screen: a Wayland compositor switches no modes, and the display
+// mode SDL reports stays the output's own.
+bool emulatesModes() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::strcmp(driver, "wayland") == 0;
 }
 
 class SdlPlatform final : public Platform {
@@ -59,6 +90,9 @@ class SdlPlatform final : public Platform {
 
  private:
   bool openWindow();
+  // Puts the window form's frame in the middle of the desktop; false while the frame's
+  // size is not known.
+  bool centreFrame();
   bool openFullScreen();
   // Takes the window surface (or the private one) ready for writing; false when neither
   // can be had or it is too small for the picture.
@@ -79,6 +113,7 @@ class SdlPlatform final : public Platform {
   Uint32 windowId_ = 0;
   DisplayForm form_ = DisplayForm::Window;
   int topOffset_ = 0;
+  bool frameCentred_ = true;
   // Set when the window's whole surface, margins of a taller mode included, must be shown
   // again at the next present.
   bool wholeSurfaceDirty_ = false;
@@ -101,9 +136,10 @@ bool SdlPlatform::start(const std::string& title) {
   title_ = title;
   // The display code handles SIGINT, SIGTERM and SIGHUP itself.
   SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
-  // The window surface must be the platform's own framebuffer in the screen's format,
-  // not a texture behind a renderer.
-  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+  // On Wayland, SDL 2.26 crashed in its decoration library's callbacks when a window went
+  // and another came (Alt+Enter); without that library SDL asks the compositor for its
+  // own frame where it offers one.
+  SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
   // A close request is a key for the program, not a reason to quit.
   SDL_SetHintWithPriority(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0", SDL_HINT_OVERRIDE);
   // The screen saver stays off while the display is open: SDL suspends it as video
@@ -119,6 +155,12 @@ bool SdlPlatform::start(const std::string& title) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   }
   videoStarted_ = true;
+  // Where the driver has a framebuffer of its own (X11), the window surface is it, in the
+  // screen's format, not a texture behind a renderer. Wayland has none: there SDL backs
+  // the surface with its renderer, or the window would get no surface at all. SDL reads
+  // the hint once, at the first window surface.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, hasNativeFramebuffer() ? "0" : "1",
+                          SDL_HINT_OVERRIDE);
   SDL_DisableScreenSaver();
   arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
   return true;
@@ -170,17 +212,22 @@ bool SdlPlatform::openWindow() {
   window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              ScreenWidth, ScreenHeight, SDL_WINDOW_SHOWN);
   if (window_ == nullptr) return false;
+  frameCentred_ = centreFrame();
+  return true;
+}
+
+bool SdlPlatform::centreFrame() {
   // SDL centres the inner area; with a window manager's frame around it, the frame is
-  // what stands centred on the desktop.
+  // what stands centred on the desktop. The frame's size is known only once the window
+  // manager has taken the window on, which SDL learns from the window's events.
   int top = 0, left = 0, bottom = 0, right = 0;
   SDL_Rect desktop{};
-  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
-      top + left + bottom + right > 0 &&
-      SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &desktop) == 0) {
-    SDL_SetWindowPosition(window_,
-                          desktop.x + (desktop.w - (left + ScreenWidth + right)) / 2 + left,
-                          desktop.y + (desktop.h - (top + ScreenHeight + bottom)) / 2 + top);
-  }
+  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0 ||
+      top + left + bottom + right == 0 ||
+      SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &desktop) != 0)
+    return false;
+  SDL_SetWindowPosition(window_, desktop.x + (desktop.w - (left + ScreenWidth + right)) / 2 + left,
+                        desktop.y + (desktop.h - (top + ScreenHeight + bottom)) / 2 + top);
   return true;
 }
 
@@ -196,19 +243,30 @@ bool SdlPlatform::openFullScreen() {
   const std::optional<SDL_DisplayMode> mode = chooseFullScreenMode(modes, desktop);
   if (!mode) return false;
   topOffset_ = pictureTop(mode->h);
+  // The switched mode shows the screen from the display's top-left corner, so that is
+  // where the window goes. A window manager would move a full-screen window there itself;
+  // without one (a kiosk, an xinit session) the window stays where it was made.
+  SDL_Rect bounds{};
+  if (SDL_GetDisplayBounds(0, &bounds) != 0) return false;
   // Built hidden, so that the mode is chosen before the window first shows.
-  window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_UNDEFINED_DISPLAY(0),
-                             SDL_WINDOWPOS_UNDEFINED_DISPLAY(0), mode->w, mode->h,
+  window_ = SDL_CreateWindow(title_.c_str(), bounds.x, bounds.y, mode->w, mode->h,
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
   if (window_ == nullptr) return false;
   if (SDL_SetWindowDisplayMode(window_, &*mode) != 0) return false;
   if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0) return false;
   SDL_ShowWindow(window_);
-  // Showing switches the mode; make sure it is the one asked for.
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0) return false;
+  // Showing switches the mode; make sure it is the one asked for. Where the mode is
+  // emulated, the window itself has the mode's size and the compositor scales it to the
+  // output, as a monitor's own scaler shows a real 800 x 600 mode.
+  if (emulatesModes()) {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    return width == mode->w && height == mode->h;
+  }
   SDL_DisplayMode current{};
   return SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &current) == 0 &&
-         current.w == mode->w && current.h == mode->h &&
-         (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+         current.w == mode->w && current.h == mode->h;
 }
 
 void SdlPlatform::closeForm() {
@@ -332,6 +390,7 @@ void SdlPlatform::translate(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       // Events of a window already taken down by a change of form say nothing now.
       if (event.window.windowID != windowId_) break;
+      if (!frameCentred_ && form_ == DisplayForm::Window) frameCentred_ = centreFrame();
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
           add(WindowEventKind::CloseRequest);

@@ -142,7 +142,8 @@ TEST_F(ProgramTest, FrameShowsBannerBarsAndWebAddress) {
   }
 }
 
-// No display at all: one message line on standard output, status 0, nothing else.
+// No display at all: one message line on standard output, status 0, nothing else, and
+// nothing on standard error from the drivers that could not start.
 TEST(NoDisplay, WritesTheMessageAndEndsWithStatusZero) {
   std::vector<std::string> env;
   for (const std::string& entry : cleanEnvironment())
@@ -151,6 +152,7 @@ TEST(NoDisplay, WritesTheMessageAndEndsWithStatusZero) {
   ASSERT_TRUE(program);
   EXPECT_EQ(program->waitForExit(WaitTimeout), 0);
   EXPECT_EQ(program->output(), "Error setting video mode!\r\n");
+  EXPECT_EQ(program->errors(), "");
 }
 
 // A screen SDL has no window surface for (8-bit palette, 10 bits a component) cannot show

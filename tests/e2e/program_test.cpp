@@ -1,5 +1,7 @@
 #include "e2e/program_test.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <thread>
 
@@ -31,8 +33,28 @@ bool ProgramTest::startServer(const std::string& screenSpec) {
   return server != nullptr;
 }
 
+bool ProgramTest::startXorg(const XorgDesktop& desktop, bool windowManager) {
+  if (geteuid() != 0) {
+    ADD_FAILURE() << "Xorg with the dummy driver needs root, as CI runs the tests";
+    return false;
+  }
+  server = XServer::startXorg(desktop);
+  EXPECT_NE(server, nullptr) << "Xorg did not start with the dummy driver";
+  if (server == nullptr) return false;
+  const bool managed = !windowManager || server->startWindowManager();
+  EXPECT_TRUE(managed) << "openbox did not start";
+  return managed;
+}
+
+bool ProgramTest::startWayland() {
+  onWayland_ = server->startWayland();
+  EXPECT_TRUE(onWayland_) << "weston did not start";
+  return onWayland_;
+}
+
 bool ProgramTest::startProgram(const std::vector<std::string>& extraEnv) {
-  std::vector<std::string> env = server->environment();
+  endReported_ = false;
+  std::vector<std::string> env = onWayland_ ? server->waylandEnvironment() : server->environment();
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
   program = Process::start({COMBINACIONES_PROGRAM}, env);
   EXPECT_TRUE(program.has_value()) << "cannot start " << COMBINACIONES_PROGRAM;

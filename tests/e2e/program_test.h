@@ -36,7 +36,12 @@ class ProgramTest : public ::testing::Test {
   // Starts an X server with one screen of `screenSpec` ("800x600x16"); false (with a test
   // failure) when it does not come up.
   bool startServer(const std::string& screenSpec);
-  // Starts the program on the server, its environment plus `extraEnv` ("NAME=value").
+  // Starts Xorg with the dummy driver for `desktop`, and openbox on it when asked.
+  bool startXorg(const XorgDesktop& desktop, bool windowManager = false);
+  // Starts weston nested in the server; the program then runs on it as a Wayland client.
+  bool startWayland();
+  // Starts the program on the server (or its compositor), its environment plus
+  // `extraEnv` ("NAME=value").
   bool startProgram(const std::vector<std::string>& extraEnv = {});
 
   // Polls `condition` every 20 ms until it holds; false when `timeout` passes first.
@@ -64,6 +69,7 @@ class ProgramTest : public ::testing::Test {
 
  private:
   bool endReported_ = false;
+  bool onWayland_ = false;
 };
 
 }  // namespace e2e

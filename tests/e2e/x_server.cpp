@@ -4,13 +4,19 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/extensions/scrnsaver.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 namespace e2e {
 namespace {
@@ -59,6 +65,43 @@ std::optional<std::string> readDisplayNumber(int fd) {
   return std::nullopt;
 }
 
+// A folder of this test's own under TMPDIR; empty when none can be made.
+std::string makeScratchFolder() {
+  const char* directory = std::getenv("TMPDIR");
+  std::string path =
+      std::string(directory != nullptr ? directory : "/tmp") + "/combinaciones-e2e-XXXXXX";
+  return mkdtemp(path.data()) != nullptr ? path : std::string();
+}
+
+// An Xorg configuration for the dummy driver with exactly the desktop's modes. The
+// monitor accepts only a 20 kHz line rate, which no built-in mode has, so Xorg adds none
+// of its own; each mode gets timings for that rate.
+std::string xorgConfiguration(const XorgDesktop& desktop) {
+  std::ostringstream modelines, names;
+  for (const std::string& mode : desktop.modes) {
+    const int width = std::stoi(mode);
+    const int height = std::stoi(mode.substr(mode.find('x') + 1));
+    const int lineTotal = (width * 21 / 16 + 7) / 8 * 8;
+    modelines << "  Modeline \"" << mode << "\" " << lineTotal * 20 / 1000.0 << " " << width << " "
+              << width + 24 << " " << width + 160 << " " << lineTotal << " " << height << " "
+              << height + 3 << " " << height + 9 << " " << height + 38 << "\n";
+    names << " \"" << mode << "\"";
+  }
+  std::ostringstream config;
+  config << "Section \"ServerFlags\"\n  Option \"AutoAddDevices\" \"false\"\n"
+         << "  Option \"DontVTSwitch\" \"true\"\nEndSection\n"
+         << "Section \"Device\"\n  Identifier \"card\"\n  Driver \"dummy\"\n"
+         << "  VideoRam 16384\nEndSection\n"
+         << "Section \"Monitor\"\n  Identifier \"monitor\"\n  HorizSync 19.9 - 20.1\n"
+         << "  VertRefresh 10 - 100\n"
+         << modelines.str() << "EndSection\n"
+         << "Section \"Screen\"\n  Identifier \"screen\"\n  Device \"card\"\n"
+         << "  Monitor \"monitor\"\n  DefaultDepth " << desktop.depth << "\n"
+         << "  SubSection \"Display\"\n    Depth " << desktop.depth << "\n    Modes" << names.str()
+         << "\n  EndSubSection\nEndSection\n";
+  return config.str();
+}
+
 }  // namespace
 
 struct XServer::Connection {
@@ -75,14 +118,42 @@ bool Screenshot::linesBlack(int y0, int y1) const {
   return true;
 }
 
+Screenshot Screenshot::scaledTo(int newWidth, int newHeight) const {
+  Screenshot scaled;
+  scaled.width = newWidth;
+  scaled.height = newHeight;
+  scaled.pixels.resize(static_cast<std::size_t>(newWidth * newHeight));
+  for (int y = 0; y < newHeight; ++y)
+    for (int x = 0; x < newWidth; ++x)
+      scaled.pixels[static_cast<std::size_t>(y * newWidth + x)] =
+          at((2 * x + 1) * width / (2 * newWidth), (2 * y + 1) * height / (2 * newHeight));
+  return scaled;
+}
+
 std::unique_ptr<XServer> XServer::start(const std::string& screenSpec) {
+  // -displayfd: the server takes the first free display number and tells which.
+  return launch(
+      {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset", "-screen", "0", screenSpec},
+      std::unique_ptr<XServer>(new XServer));
+}
+
+std::unique_ptr<XServer> XServer::startXorg(const XorgDesktop& desktop) {
+  std::unique_ptr<XServer> server(new XServer);
+  server->scratch_ = makeScratchFolder();
+  if (server->scratch_.empty()) return nullptr;
+  const std::string config = server->scratch_ + "/xorg.conf";
+  const std::string log = server->scratch_ + "/xorg.log";
+  std::ofstream(config) << xorgConfiguration(desktop);
+  return launch({"Xorg", "-config", config, "-logfile", log, "-displayfd", "3", "-nolisten", "tcp",
+                 "-noreset"},
+                std::move(server));
+}
+
+std::unique_ptr<XServer> XServer::launch(const std::vector<std::string>& argv,
+                                         std::unique_ptr<XServer> server) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return nullptr;
-  std::unique_ptr<XServer> server(new XServer);
-  // -displayfd: the server takes the first free display number and tells which.
-  server->server_ = Process::start(
-      {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset", "-screen", "0", screenSpec},
-      cleanEnvironment(), fds[1]);
+  server->server_ = Process::start(argv, cleanEnvironment(), fds[1]);
   close(fds[1]);
   const std::optional<std::string> number =
       server->server_ ? readDisplayNumber(fds[0]) : std::nullopt;
@@ -98,9 +169,15 @@ std::unique_ptr<XServer> XServer::start(const std::string& screenSpec) {
 
 XServer::~XServer() {
   connection_.reset();
-  if (server_) {
-    server_->signal(SIGTERM);
-    server_->waitForExit(Milliseconds(3000));
+  // Clients first, then the server; each by its own process id.
+  for (std::optional<Process>* process : {&compositor_, &windowManager_, &server_}) {
+    if (!*process) continue;
+    (*process)->signal(SIGTERM);
+    (*process)->waitForExit(Milliseconds(3000));
+  }
+  if (!scratch_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch_, ignored);
   }
 }
 
@@ -110,12 +187,120 @@ std::vector<std::string> XServer::environment() const {
   return env;
 }
 
+bool XServer::startWindowManager() {
+  windowManager_ = Process::start({"openbox", "--sm-disable"}, environment());
+  if (!windowManager_) return false;
+  // A window manager announces itself on the root window once it manages the screen.
+  Display* display = connection_->display;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  const auto deadline = std::chrono::steady_clock::now() + ServerStartTimeout;
+  while (std::chrono::steady_clock::now() < deadline && windowManager_->running()) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* value = nullptr;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                           &type, &format, &count, &after, &value) == Success &&
+        value != nullptr) {
+      XFree(value);
+      if (count == 1) return true;
+    }
+    std::this_thread::sleep_for(Milliseconds(20));
+  }
+  return false;
+}
+
+bool XServer::startWayland() {
+  if (scratch_.empty()) scratch_ = makeScratchFolder();
+  if (scratch_.empty()) return false;
+  std::vector<std::string> env = environment();
+  env.push_back("XDG_RUNTIME_DIR=" + scratch_);
+  compositor_ = Process::start(
+      {"weston", "--backend=x11-backend.so", "--socket=wayland-e2e", "--idle-time=0",
+       "--width=" + std::to_string(screenWidth()), "--height=" + std::to_string(screenHeight())},
+      env);
+  if (!compositor_) return false;
+  // Weston serves clients once it has made its socket and shows its output's window.
+  const auto deadline = std::chrono::steady_clock::now() + ServerStartTimeout;
+  while (std::chrono::steady_clock::now() < deadline && compositor_->running()) {
+    if (std::filesystem::exists(scratch_ + "/wayland-e2e") && anyWindowShown()) return true;
+    std::this_thread::sleep_for(Milliseconds(20));
+  }
+  return false;
+}
+
+bool XServer::anyWindowShown() {
+  Display* display = connection_->display;
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0)
+    return false;
+  bool shown = false;
+  for (unsigned i = 0; i < count && !shown; ++i) {
+    XWindowAttributes attributes{};
+    shown = XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+            attributes.map_state == IsViewable;
+  }
+  if (children != nullptr) XFree(children);
+  return shown;
+}
+
+std::vector<std::string> XServer::waylandEnvironment() const {
+  std::vector<std::string> env = cleanEnvironment();
+  env.push_back("WAYLAND_DISPLAY=wayland-e2e");
+  env.push_back("XDG_RUNTIME_DIR=" + scratch_);
+  return env;
+}
+
+std::string XServer::currentMode() {
+  // xrandr marks the current mode of the connected output with a '*'.
+  const CommandResult result = runCommand({"xrandr", "--current"}, environment());
+  std::istringstream lines(result.output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line[0] != ' ' || line.find('*') == std::string::npos) continue;
+    std::istringstream words(line);
+    std::string mode;
+    words >> mode;
+    return mode;
+  }
+  return {};
+}
+
+int XServer::screenSaverTimeout() {
+  int timeout = 0, interval = 0, blanking = 0, exposures = 0;
+  XGetScreenSaver(connection_->display, &timeout, &interval, &blanking, &exposures);
+  return timeout;
+}
+
+void XServer::setScreenSaverTimeout(int seconds) {
+  XSetScreenSaver(connection_->display, seconds, 0, DefaultBlanking, DefaultExposures);
+  XSync(connection_->display, False);
+}
+
+bool XServer::screenSaverActive() {
+  Display* display = connection_->display;
+  XScreenSaverInfo* info = XScreenSaverAllocInfo();
+  if (info == nullptr) return false;
+  const bool active = XScreenSaverQueryInfo(display, DefaultRootWindow(display), info) != 0 &&
+                      info->state == ScreenSaverOn;
+  XFree(info);
+  return active;
+}
+
+// Asked of the root window each time: a mode switch can resize the screen, which the
+// connection's own figures do not follow.
 int XServer::screenWidth() const {
-  return DisplayWidth(connection_->display, DefaultScreen(connection_->display));
+  XWindowAttributes root{};
+  XGetWindowAttributes(connection_->display, DefaultRootWindow(connection_->display), &root);
+  return root.width;
 }
 
 int XServer::screenHeight() const {
-  return DisplayHeight(connection_->display, DefaultScreen(connection_->display));
+  XWindowAttributes root{};
+  XGetWindowAttributes(connection_->display, DefaultRootWindow(connection_->display), &root);
+  return root.height;
 }
 
 Screenshot XServer::screenshot() {
@@ -139,6 +324,27 @@ Screenshot XServer::screenshot() {
   return shot;
 }
 
+namespace {
+
+// The client window named `title` at or below `window`: a window manager puts each
+// top-level window inside a frame of its own.
+Window findNamed(Display* display, Window window, const std::string& title) {
+  char* name = nullptr;
+  const bool matches = XFetchName(display, window, &name) != 0 && name != nullptr && title == name;
+  if (name != nullptr) XFree(name);
+  if (matches) return window;
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < count && found == 0; ++i) found = findNamed(display, children[i], title);
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+}  // namespace
+
 std::optional<WindowInfo> XServer::findWindow(const std::string& title) {
   Display* display = connection_->display;
   const Window rootWindow = DefaultRootWindow(display);
@@ -149,23 +355,25 @@ std::optional<WindowInfo> XServer::findWindow(const std::string& title) {
   std::optional<WindowInfo> found;
   // Children come bottom first: the last match is the one on top.
   for (unsigned i = 0; i < count; ++i) {
-    char* name = nullptr;
-    const bool named = XFetchName(display, children[i], &name) != 0 && name != nullptr;
-    const bool matches = named && title == name;
-    if (name != nullptr) XFree(name);
-    XWindowAttributes attributes{};
-    if (!matches || XGetWindowAttributes(display, children[i], &attributes) == 0 ||
-        attributes.map_state != IsViewable)
+    const Window client = findNamed(display, children[i], title);
+    XWindowAttributes attributes{}, frame{};
+    if (client == 0 || XGetWindowAttributes(display, client, &attributes) == 0 ||
+        attributes.map_state != IsViewable ||
+        XGetWindowAttributes(display, children[i], &frame) == 0)
       continue;
     WindowInfo info;
-    info.id = children[i];
+    info.id = client;
     info.width = attributes.width;
     info.height = attributes.height;
     Window child = 0;
-    XTranslateCoordinates(display, children[i], rootWindow, 0, 0, &info.x, &info.y, &child);
+    XTranslateCoordinates(display, client, rootWindow, 0, 0, &info.x, &info.y, &child);
+    info.frameX = frame.x;
+    info.frameY = frame.y;
+    info.frameWidth = frame.width + 2 * frame.border_width;
+    info.frameHeight = frame.height + 2 * frame.border_width;
     XSizeHints hints{};
     long supplied = 0;
-    if (XGetWMNormalHints(display, children[i], &hints, &supplied) != 0)
+    if (XGetWMNormalHints(display, client, &hints, &supplied) != 0)
       info.fixedSize = (hints.flags & PMinSize) && (hints.flags & PMaxSize) &&
                        hints.min_width == hints.max_width && hints.min_height == hints.max_height;
     found = info;
@@ -191,6 +399,34 @@ std::vector<unsigned long> XServer::windowIcon(unsigned long window) {
   }
   if (data != nullptr) XFree(data);
   return icon;
+}
+
+void XServer::sendToRoot(unsigned long window, const char* type, std::initializer_list<long> data) {
+  Display* display = connection_->display;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, type, False);
+  event.xclient.format = 32;
+  int i = 0;
+  for (const long value : data) event.xclient.data.l[i++] = value;
+  XSendEvent(display, DefaultRootWindow(display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XFlush(display);
+}
+
+void XServer::showMaximised(unsigned long window) {
+  Display* display = connection_->display;
+  const Atom state[] = {XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False),
+                        XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False)};
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(state), 2);
+  XFlush(display);
+}
+
+void XServer::requestManagerClose(unsigned long window) {
+  constexpr long FromPager = 2;
+  sendToRoot(window, "_NET_CLOSE_WINDOW", {CurrentTime, FromPager});
 }
 
 void XServer::requestClose(unsigned long window) {

@@ -1,6 +1,9 @@
-// A private X server (Xvfb) for one test, and what a test does with it: find the
-// program's window, read its geometry, ask it to close, press keys (xdotool), take a
-// screenshot. There is no window manager: windows sit directly on the root window.
+// A private X server for one test, and what a test does with it: find the program's
+// window, read its geometry, ask it to close, press keys (xdotool), take a screenshot,
+// read the display mode and the screen saver's state. The server is Xvfb (one mode per
+// screen), or Xorg with its dummy video driver, which switches modes as a real monitor's
+// driver does. A window manager (openbox) can be started on either; without one, windows
+// sit directly on the root window. A Wayland compositor (weston) can be nested in it.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +26,9 @@ struct Screenshot {
   std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
   // Whether every pixel of lines y0..y1 (both included) is black.
   bool linesBlack(int y0, int y1) const;
+  // The picture brought to width x height by taking, for each pixel, the one whose area
+  // holds its centre: undoes a scaler that repeats pixels without blending them.
+  Screenshot scaledTo(int newWidth, int newHeight) const;
 };
 
 // A top-level window as the X server sees it.
@@ -35,6 +41,18 @@ struct WindowInfo {
   // The window announces a fixed size (minimum = maximum) to window managers: it cannot
   // be resized. The program's window form does; its full-screen window does not.
   bool fixedSize = false;
+  // The window manager's frame around it, or the window itself when none is running.
+  int frameX = 0;
+  int frameY = 0;
+  int frameWidth = 0;
+  int frameHeight = 0;
+};
+
+// A desktop on Xorg's dummy video driver: the modes its monitor offers, the desktop's own
+// first, each "WIDTHxHEIGHT", and the depth.
+struct XorgDesktop {
+  std::vector<std::string> modes;
+  int depth = 24;
 };
 
 class XServer {
@@ -42,6 +60,9 @@ class XServer {
   // Starts Xvfb on a free display with one screen of `screenSpec` ("800x600x16") and
   // connects to it; nothing when the server does not come up.
   static std::unique_ptr<XServer> start(const std::string& screenSpec);
+  // Starts Xorg with the dummy driver on a free display, from a configuration written for
+  // `desktop`; nothing when it does not come up. Xorg needs root, as CI runs.
+  static std::unique_ptr<XServer> startXorg(const XorgDesktop& desktop);
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
@@ -50,6 +71,23 @@ class XServer {
   const std::string& display() const { return display_; }
   // cleanEnvironment() with DISPLAY set to this server.
   std::vector<std::string> environment() const;
+
+  // Starts openbox and waits until it manages the screen; false when it does not.
+  bool startWindowManager();
+  // Starts weston, its X11 back end showing one output of the screen's size, and waits
+  // until it accepts Wayland clients; false when it does not.
+  bool startWayland();
+  // cleanEnvironment() with the Wayland compositor's socket and no DISPLAY.
+  std::vector<std::string> waylandEnvironment() const;
+
+  // The display mode xrandr reports as current ("800x600"); empty when it reports none.
+  std::string currentMode();
+  // The screen saver as the desktop sets it (xset s): its timeout in seconds, 0 when off.
+  int screenSaverTimeout();
+  void setScreenSaverTimeout(int seconds);
+  // Whether the screen saver has come on. A client can hold it back (SDL does, through
+  // XScreenSaverSuspend); the server does not tell that, only what it does.
+  bool screenSaverActive();
 
   int screenWidth() const;
   int screenHeight() const;
@@ -62,6 +100,13 @@ class XServer {
   std::vector<unsigned long> windowIcon(unsigned long window);
   // Sends the window the close request its close button would (WM_DELETE_WINDOW).
   void requestClose(unsigned long window);
+  // What a window manager does when its maximise button is pressed: it marks the window
+  // maximised (_NET_WM_STATE). Openbox, like most, offers no such button for a window of
+  // fixed size and refuses the request, so the test stands in for it here.
+  void showMaximised(unsigned long window);
+  // Asks the window manager to close the window, as its close button does
+  // (_NET_CLOSE_WINDOW); minimising and restoring go through xdotool.
+  void requestManagerClose(unsigned long window);
 
   // The name of the pointer's current shape ("left_ptr" for the standard arrow); empty
   // for an unnamed or hidden one.
@@ -75,8 +120,18 @@ class XServer {
 
  private:
   XServer() = default;
+  // Starts the server argv (which names descriptor 3 for -displayfd) and connects to it.
+  static std::unique_ptr<XServer> launch(const std::vector<std::string>& argv,
+                                         std::unique_ptr<XServer> server);
+  // Whether any top-level window is shown.
+  bool anyWindowShown();
+  // Sends a client message about `window` to the root window, as pagers and buttons do.
+  void sendToRoot(unsigned long window, const char* type, std::initializer_list<long> data);
 
+  std::string scratch_;  // a private folder: Xorg's configuration and log, weston's socket
   std::optional<Process> server_;
+  std::optional<Process> windowManager_;
+  std::optional<Process> compositor_;
   std::string display_;
   struct Connection;
   std::unique_ptr<Connection> connection_;

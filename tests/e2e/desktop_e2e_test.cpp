@@ -1,0 +1,339 @@
+// The program on desktops as people have them: Xorg with its dummy video driver, which
+// switches display modes as a monitor's driver does, with and without a window manager
+// (openbox); weston, a Wayland compositor, nested in Xvfb; and keys typed the moment the
+// window appears. Each test keeps one server and runs the program on it several times.
+#include <csignal>
+#include <cstring>
+#include <thread>
+
+#include "e2e/program_test.h"
+#include "lister/lister.h"
+
+namespace e2e {
+namespace {
+
+using support::CellGrid;
+
+const std::vector<std::string> DesktopModes{"1024x768", "800x600", "640x480"};
+
+class Desktop : public ProgramTest {
+ protected:
+  // The screen as cells with the picture at its top left: where the full-screen form
+  // shows it. On Wayland the compositor scales the picture to the output; read back at
+  // 800 x 600 it is the page again.
+  CellGrid topLeftCells() {
+    if (!scaled_) return cells(0, 0);
+    const Screenshot shot = server->screenshot().scaledTo(800, 600);
+    return CellGrid::fromPicture(shot.pixels, shot.width);
+  }
+
+  // Waits until the complete frame and the prompt show at the screen's top left. Weston
+  // draws its pointer into the picture at the output's top-left corner (it does not
+  // follow the X server's pointer into its window reliably), over the first cells of the
+  // empty row 1: on Wayland the frame is read from row 2 down.
+  bool promptAtTopLeft(int depth) {
+    std::optional<CellGrid> grid;
+    const auto framed = [&] {
+      if (!scaled_) return showsFrame(*grid, depth);
+      const std::uint16_t barEnd = shown565(0x003788, depth);
+      return grid->rowText(2) == lister::Banner && grid->text(4, 63, 36) == lister::WebAddress &&
+             grid->at(3, 100).background == barEnd && grid->at(33, 100).background == barEnd &&
+             grid->at(37, 1).background == shown565(lister::ScreenBackground, depth);
+    };
+    const bool shown = waitUntil([&] {
+      grid = topLeftCells();
+      return (framed() && grid->text(4, 1, 57) == lister::Prompt) || programEnded();
+    });
+    return shown && !programEnded();
+  }
+
+  // Starts the program and waits for it at its prompt, full screen in 800 x 600.
+  bool startFullScreen(int depth) {
+    if (!startProgram()) return false;
+    const bool switched =
+        scaled_ || waitUntil([&] { return server->currentMode() == "800x600" || programEnded(); });
+    EXPECT_TRUE(switched) << "mode " << server->currentMode();
+    const bool prompt = switched && promptAtTopLeft(depth);
+    if (!prompt) {
+      const CellGrid grid = topLeftCells();
+      ADD_FAILURE() << "no complete picture at the top left; rows 1, 2 and 4 read:\n"
+                    << grid.rowText(1) << "\n"
+                    << grid.rowText(2) << "\n"
+                    << grid.rowText(4);
+    }
+    return prompt;
+  }
+
+  // Types n and Enter at the prompt.
+  bool enterCount(const std::string& n) { return server->type(n) && server->key("Return"); }
+
+  bool summaryShown() { return topLeftCells().rowText(34).starts_with(" > "); }
+
+  // The listing runs: its grid shows entries and the summary has not come.
+  bool listingRuns() {
+    const CellGrid grid = topLeftCells();
+    return grid.text(lister::FirstGridRow, lister::FirstGridColumn, 2) == "01" &&
+           !grid.rowText(34).starts_with(" > ");
+  }
+
+  // The run ends with `status`, and the desktop is back as it was: its own mode, no
+  // window left, the screen saver's timeout as the desktop set it.
+  void expectDesktopBack(int status, const std::string& what) {
+    EXPECT_EQ(program->waitForExit(WaitTimeout), status) << what << "\n" << program->errors();
+    EXPECT_EQ(server->currentMode(), "1024x768") << what;
+    EXPECT_EQ(server->screenSaverTimeout(), saverTimeout_) << what;
+    EXPECT_FALSE(server->findWindow(ProgramTitle)) << what;
+  }
+
+  void setScreenSaver(int seconds) {
+    saverTimeout_ = seconds;
+    server->setScreenSaverTimeout(seconds);
+  }
+
+  // With the desktop's screen saver set to come on after a second: it stays off while
+  // the display is open, though nothing is typed for longer than that.
+  void expectScreenSaverHeldBack() {
+    std::this_thread::sleep_for(Milliseconds(2500));
+    EXPECT_FALSE(server->screenSaverActive()) << "the screen saver came on";
+  }
+  // After the end, it comes on again as the desktop has it.
+  void expectScreenSaverBack() {
+    EXPECT_TRUE(waitUntil([&] { return server->screenSaverActive(); }))
+        << "the screen saver does not come on after the end";
+  }
+
+  bool scaled_ = false;
+
+ private:
+  int saverTimeout_ = 0;
+};
+
+// Without a window manager (a kiosk, an xinit session) full screen switches the screen to
+// 800 x 600 with the picture at its top left, and every way out brings the desktop back:
+// a key after the summary, the space bar, SIGTERM, SIGINT and SIGHUP at the prompt and
+// during the listing, and an Alt+Enter to the window form before the end.
+TEST_F(Desktop, WithoutWindowManagerFullScreenAndEveryEnd) {
+  ASSERT_TRUE(startXorg({DesktopModes, 24}));
+  setScreenSaver(600);
+
+  ASSERT_TRUE(startFullScreen(24));
+  const std::optional<WindowInfo> window = waitForWindow();
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->x, 0);
+  EXPECT_EQ(window->y, 0);
+  ASSERT_TRUE(enterCount("7"));
+  ASSERT_TRUE(waitUntil([&] { return summaryShown(); }));
+  EXPECT_EQ(topLeftCells().rowText(34).substr(0, 30), " > 7 COMBINACIONES POSIBLES DE");
+  ASSERT_TRUE(server->key("x"));
+  expectDesktopBack(0, "a key after the summary");
+
+  ASSERT_TRUE(startFullScreen(24));
+  ASSERT_TRUE(enterCount("49"));
+  ASSERT_TRUE(waitUntil([&] { return listingRuns(); }));
+  ASSERT_TRUE(server->key("space"));
+  expectDesktopBack(0, "the space bar during the listing");
+
+  // A signal ends the run by that signal after the cleanup (reported as 128 + signal).
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    for (const bool listing : {false, true}) {
+      const std::string what =
+          std::string(strsignal(signal)) + (listing ? " during the listing" : " at the prompt");
+      ASSERT_TRUE(startFullScreen(24)) << what;
+      if (listing) {
+        ASSERT_TRUE(enterCount("49"));
+        ASSERT_TRUE(waitUntil([&] { return listingRuns(); })) << what;
+      }
+      program->signal(signal);
+      expectDesktopBack(128 + signal, what);
+    }
+  }
+
+  // Alt+Enter gives the desktop its mode back at once, with the window centred on it.
+  ASSERT_TRUE(startFullScreen(24));
+  ASSERT_TRUE(server->key("alt+Return"));
+  EXPECT_TRUE(waitUntil([&] { return server->currentMode() == "1024x768"; }));
+  EXPECT_TRUE(waitForWindow([](const WindowInfo& w) { return w.x == 112 && w.y == 84; }));
+  EXPECT_TRUE(waitForFrame(112, 84, 24));
+  program->signal(SIGTERM);
+  expectDesktopBack(128 + SIGTERM, "SIGTERM in the window form");
+}
+
+// A 16-bit desktop, with and without a window manager: the same switch, the picture in
+// the screen's own 5-6-5 pixels. Without one, the screen saver stays off while the
+// display is open and comes back after a signal.
+TEST_F(Desktop, AtDepth16) {
+  for (const bool managed : {false, true}) {
+    const std::string what = managed ? "under openbox" : "without a window manager";
+    ASSERT_TRUE(startXorg({DesktopModes, 16}, managed)) << what;
+    setScreenSaver(managed ? 600 : 1);
+    ASSERT_TRUE(startFullScreen(16)) << what;
+    const std::optional<WindowInfo> window = waitForWindow();
+    ASSERT_TRUE(window) << what;
+    EXPECT_EQ(window->x, 0) << what;
+    EXPECT_EQ(window->y, 0) << what;
+    if (!managed) expectScreenSaverHeldBack();
+    EXPECT_TRUE(promptAtTopLeft(16)) << what;
+    program->signal(SIGTERM);
+    expectDesktopBack(128 + SIGTERM, what);
+    if (!managed) expectScreenSaverBack();
+    program.reset();
+    server.reset();
+  }
+}
+
+// A desktop without any mode 800 pixels wide: the window form, centred, and the
+// desktop's mode untouched.
+TEST_F(Desktop, WithoutAnEightHundredWideModeTheWindowForm) {
+  ASSERT_TRUE(startXorg({{"1024x768", "640x480"}, 24}));
+  setScreenSaver(1);
+  ASSERT_TRUE(startProgram());
+  ASSERT_TRUE(waitForFrame(112, 84, 24));
+  const std::optional<WindowInfo> window = waitForWindow();
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->x, 112);
+  EXPECT_EQ(window->y, 84);
+  EXPECT_TRUE(window->fixedSize);
+  EXPECT_EQ(server->currentMode(), "1024x768");
+  expectScreenSaverHeldBack();
+  ASSERT_TRUE(server->type("8"));
+  ASSERT_TRUE(server->key("Return"));
+  ASSERT_TRUE(waitUntil([&] { return cells(112, 84).rowText(34).starts_with(" > 28 "); }));
+  ASSERT_TRUE(server->key("x"));
+  expectDesktopBack(0, "a key after the summary");
+  expectScreenSaverBack();
+}
+
+// Under a window manager: full screen at the top left; Alt+Enter to a framed window
+// centred on the desktop and back; minimising and restoring; the maximise button; and
+// the window manager's close, which gives exactly one close request.
+TEST_F(Desktop, UnderWindowManager) {
+  ASSERT_TRUE(startXorg({DesktopModes, 24}, true));
+  setScreenSaver(600);
+  ASSERT_TRUE(startFullScreen(24));
+  ASSERT_TRUE(server->type("12"));
+  const std::string typed = std::string(lister::Prompt) + "12";
+  ASSERT_TRUE(waitUntil([&] { return cells(0, 0).text(4, 1, 59) == typed; }));
+
+  const auto framedAndCentred = [](const WindowInfo& w) {
+    return w.width == 800 && w.height == 600 && w.frameWidth > 800 && w.frameHeight > 600 &&
+           w.frameX == (1024 - w.frameWidth) / 2 && w.frameY == (768 - w.frameHeight) / 2;
+  };
+  const auto windowForm = [&](const char* what) {
+    const std::optional<WindowInfo> window = waitForWindow(framedAndCentred);
+    EXPECT_TRUE(window) << what << ": no framed window centred on the desktop";
+    if (!window) return window;
+    EXPECT_EQ(server->currentMode(), "1024x768") << what;
+    const std::optional<CellGrid> grid = waitForFrame(window->x, window->y, 24);
+    EXPECT_TRUE(grid && grid->text(4, 1, 59) == typed) << what << ": picture incomplete";
+    return window;
+  };
+  const auto fullScreen = [&](const char* what) {
+    EXPECT_TRUE(waitUntil([&] { return server->currentMode() == "800x600"; })) << what;
+    EXPECT_TRUE(waitUntil([&] {
+      return cells(0, 0).text(4, 1, 59) == typed && showsFrame(cells(0, 0), 24);
+    })) << what
+        << ": picture not at the top left";
+  };
+
+  ASSERT_TRUE(server->key("alt+Return"));
+  std::optional<WindowInfo> window = windowForm("Alt+Enter");
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(server->key("alt+Return"));
+  fullScreen("Alt+Enter back");
+  ASSERT_TRUE(server->key("alt+Return"));
+  window = windowForm("Alt+Enter again");
+  ASSERT_TRUE(window);
+
+  const std::string id = std::to_string(window->id);
+  ASSERT_TRUE(server->xdotool({"windowminimize", id}));
+  ASSERT_TRUE(waitUntil([&] { return !server->findWindow(ProgramTitle); })) << "not minimised";
+  ASSERT_TRUE(server->xdotool({"windowactivate", id}));
+  window = windowForm("restored");
+  ASSERT_TRUE(window);
+
+  server->showMaximised(window->id);
+  fullScreen("maximised");
+  program->signal(SIGTERM);
+  expectDesktopBack(128 + SIGTERM, "SIGTERM");
+
+  // The window manager's close reaches the program as one close key (0xFF 0x6B).
+  program = Process::start({KEY_ECHO_PROGRAM}, server->environment());
+  ASSERT_TRUE(program);
+  ASSERT_TRUE(waitUntil([&] { return (window = server->findWindow("key_echo")).has_value(); }));
+  ASSERT_TRUE(waitUntil([&] { return program->output().starts_with("ready\n"); }));
+  server->requestManagerClose(window->id);
+  ASSERT_TRUE(waitUntil([&] { return program->output().find("FF 6B\n") != std::string::npos; }));
+  std::this_thread::sleep_for(Milliseconds(300));  // time for a second request to come
+  ASSERT_TRUE(server->key("F12"));
+  EXPECT_EQ(program->waitForExit(WaitTimeout), 0);
+  EXPECT_EQ(program->output(), "ready\nFF 6B\nFF 86\n");
+}
+
+// Keys typed the moment the window appears, before the prompt is drawn, are all edited
+// by the line input in order: 1 Home 0 End 2 Left Left Backspace gives "12", and Enter
+// lists n = 12. Ten runs, since a lost key depended on timing.
+TEST_F(Desktop, KeysTypedAsTheWindowMapsAreEdited) {
+  ASSERT_TRUE(startServer("800x600x24"));
+  const std::string typed = std::string(lister::Prompt) + "12";
+  for (int run = 1; run <= 10; ++run) {
+    ASSERT_TRUE(startProgram());
+    // As soon as the window is mapped: asked again and again with no pause.
+    const auto deadline = std::chrono::steady_clock::now() + WaitTimeout;
+    while (!server->findWindow(ProgramTitle) && !programEnded() &&
+           std::chrono::steady_clock::now() < deadline) {
+    }
+    ASSERT_TRUE(server->findWindow(ProgramTitle)) << "run " << run;
+    ASSERT_TRUE(server->xdotool({"key", "--delay", "0", "1", "Home", "0", "End", "2", "Left",
+                                 "Left", "BackSpace", "Return"}));
+    EXPECT_TRUE(waitUntil([&] { return cells(0, 0).rowText(34).starts_with(" > 924 "); }))
+        << "run " << run << ": no summary of n = 12; row 4 reads \"" << cells(0, 0).text(4, 1, 60)
+        << "\"";
+    EXPECT_EQ(cells(0, 0).text(4, 1, 59), typed) << "run " << run;
+    EXPECT_EQ(terminateProgram(), 128 + SIGTERM);
+  }
+}
+
+// The picture's top-left corner in a shot: where the first bar begins, two rows down.
+std::optional<std::pair<int, int>> findPicture(const Screenshot& shot) {
+  const std::uint32_t firstBarCell = 0x00FC88, lastBarCell = 0x003488, background = 0x000040;
+  for (int y = 32; y < shot.height; ++y)
+    for (int x = 0; x + 799 < shot.width; ++x)
+      if (shot.at(x, y) == firstBarCell && shot.at(x + 799, y) == lastBarCell &&
+          shot.at(x, y - 32) == background)
+        return std::pair(x, y - 32);
+  return std::nullopt;
+}
+
+// On Wayland (weston, its output 1024 x 768): full screen is SDL's emulated 800 x 600
+// mode, scaled to the output; Alt+Enter gives a window with the whole picture and back;
+// n = 7 is listed to its summary and a key ends the run.
+TEST_F(Desktop, OnWayland) {
+  ASSERT_TRUE(startServer("1024x768x24"));
+  ASSERT_TRUE(startWayland());
+  scaled_ = true;
+  ASSERT_TRUE(startFullScreen(24));
+  ASSERT_TRUE(enterCount("7"));
+  ASSERT_TRUE(waitUntil([&] { return summaryShown(); }));
+  const std::string summary = topLeftCells().rowText(34);
+  EXPECT_TRUE(summary.starts_with(" > 7 COMBINACIONES POSIBLES DE 7 ELEMENTOS")) << summary;
+
+  ASSERT_TRUE(server->key("alt+Return"));
+  std::optional<std::pair<int, int>> at;
+  ASSERT_TRUE(waitUntil([&] {
+    at = findPicture(server->screenshot());
+    return (at && at->first > 0) || programEnded();
+  })) << "no window with the picture";
+  const std::optional<CellGrid> windowed = waitForFrame(at->first, at->second, 24);
+  ASSERT_TRUE(windowed);
+  EXPECT_EQ(windowed->rowText(34), summary);
+
+  ASSERT_TRUE(server->key("alt+Return"));
+  EXPECT_TRUE(promptAtTopLeft(24));
+  EXPECT_EQ(topLeftCells().rowText(34), summary);
+  ASSERT_TRUE(server->key("x"));
+  EXPECT_EQ(program->waitForExit(WaitTimeout), 0) << program->errors();
+  EXPECT_EQ(program->output(), "");
+}
+
+}  // namespace
+}  // namespace e2e
