@@ -8,7 +8,6 @@
 // Input: 3 bytes foreground, 3 bytes background for the blank page the input starts from,
 // then steps, each an opcode byte followed by its operands.
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <string_view>
 
