@@ -1,17 +1,28 @@
 // What the fuzz targets share: reading values off the input, a model of the grid's cells
-// rendered into pixels the way the page must look, and a check that stops the run.
+// that keeps the page the drawing rules say the screen must show, and the few operations
+// on the display that only tests use (reading and writing the work page, emptying the key
+// queue), kept here in one place.
+//
+// Speed matters here: a target that checks a whole 800 x 600 page through slow paths
+// runs a few dozen inputs a second and never gets deep. So every input starts from a page
+// painted one line at a time with plain copies, the model paints only the cells it draws
+// and moves rows with plain copies, and the program's page is compared with the model's
+// in one pass.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "screen/display.h"
 #include "screen/glyphs.h"
+#include "screen/keyboard.h"
 #include "screen/platform.h"
 #include "screen/text.h"
 
@@ -55,33 +66,183 @@ class Input {
   std::size_t at_ = 0;
 };
 
-// One cell as the page must show it: a glyph painted in two stored colours.
-struct ModelCell {
-  std::uint8_t glyph = ' ';
-  std::uint16_t foreground = 0;
-  std::uint16_t background = 0;
+using screen::CellHeight;
+using screen::CellWidth;
+using screen::GridColumns;
+using screen::GridRows;
+using screen::ScreenHeight;
+using screen::ScreenWidth;
+
+constexpr int PagePixels = ScreenWidth * ScreenHeight;
+constexpr int GridLines = GridRows * CellHeight;
+constexpr int RowPixels = CellHeight * ScreenWidth;
+
+// Paints lines first..first+count-1 of a page in one colour: the first line pixel by
+// pixel, the others copied from it.
+inline void fillLines(std::uint16_t* page, int first, int count, std::uint16_t colour) {
+  if (count <= 0) return;
+  std::uint16_t* line = page + first * ScreenWidth;
+  std::fill_n(line, ScreenWidth, colour);
+  for (int y = 1; y < count; ++y)
+    std::memcpy(line + y * ScreenWidth, line, sizeof(std::uint16_t) * ScreenWidth);
+}
+
+// The page the drawing rules say the screen shows, painted from the glyph table cell by
+// cell, the way the text screen must paint it.
+class ExpectedPage {
+ public:
+  ExpectedPage() : pixels_(new std::uint16_t[PagePixels]) {}
+  const std::uint16_t* pixels() const { return pixels_.get(); }
+
+  void fill(std::uint16_t colour) { fillLines(pixels_.get(), 0, ScreenHeight, colour); }
+
+  void paintCell(int row, int column, std::uint8_t glyph, std::uint16_t foreground,
+                 std::uint16_t background) {
+    const std::uint16_t diff = foreground ^ background;
+    std::uint16_t* line = pixels_.get() + row * RowPixels + column * CellWidth;
+    for (int y = 0; y < CellHeight; ++y, line += ScreenWidth) {
+      const unsigned bits = screen::Glyphs[glyph][y];
+      for (int x = 0; x < CellWidth; ++x)
+        line[x] = background ^ static_cast<std::uint16_t>(diff & -((bits >> (7 - x)) & 1u));
+    }
+  }
+
+  // The grid moves up by `rows` text rows, one row's lines at a time (rows never overlap
+  // their destination); the freed rows take the background. Lines below the grid stay.
+  void scroll(int rows, std::uint16_t background) {
+    const int n = std::min(rows, GridRows);
+    for (int r = 0; r + n < GridRows; ++r)
+      std::memcpy(pixels_.get() + r * RowPixels, pixels_.get() + (r + n) * RowPixels,
+                  sizeof(std::uint16_t) * RowPixels);
+    fillLines(pixels_.get(), (GridRows - n) * CellHeight, n * CellHeight, background);
+  }
+
+ private:
+  std::unique_ptr<std::uint16_t[]> pixels_;
 };
 
-// Paints a cell into a 5-6-5 page from the glyph table, pixel by pixel.
-inline void renderCell(std::uint16_t* page, int row, int column, const ModelCell& cell) {
-  const std::uint16_t diff = cell.foreground ^ cell.background;
-  std::uint16_t* line =
-      page + row * screen::CellHeight * screen::ScreenWidth + column * screen::CellWidth;
-  for (int y = 0; y < screen::CellHeight; ++y, line += screen::ScreenWidth) {
-    const unsigned bits = screen::Glyphs[cell.glyph][y];
-    for (int x = 0; x < screen::CellWidth; ++x)
-      line[x] = cell.background ^ static_cast<std::uint16_t>(diff & -((bits >> (7 - x)) & 1u));
-  }
-}
+// The grid as the drawing rules say it must be: cursor, colours, the pending wrap of the
+// last cell, wrapping and scrolling, tab stops, backspace. With a page it paints what each
+// step draws into it; without one it only follows the cursor and counts scrolls, which
+// tells beforehand what a step will cost.
+class GridModel {
+ public:
+  explicit GridModel(ExpectedPage* page) : page_(page) {}
 
-// The first line that differs between two pages in lines first..last, or -1.
-inline int firstDifferentLine(const std::uint16_t* a, const std::uint16_t* b, int first, int last) {
-  for (int y = first; y <= last; ++y)
-    if (std::memcmp(a + y * screen::ScreenWidth, b + y * screen::ScreenWidth,
-                    sizeof(std::uint16_t) * screen::ScreenWidth) != 0)
-      return y;
-  return -1;
-}
+  // The same state, following the cursor only.
+  GridModel dryRun() const {
+    GridModel copy = *this;
+    copy.page_ = nullptr;
+    copy.scrolls_ = 0;
+    return copy;
+  }
+  int scrolls() const { return scrolls_; }
+
+  void setColours(screen::ColourValue foreground, screen::ColourValue background) {
+    if (foreground >= 0) foreground_ = screen::storedColour(foreground);
+    if (background >= 0) background_ = screen::storedColour(background);
+  }
+  std::uint16_t foreground() const { return foreground_; }
+  std::uint16_t background() const { return background_; }
+
+  void clearScreen() {
+    if (page_ != nullptr) page_->fill(background_);
+    row_ = column_ = 0;
+    pendingWrap_ = false;
+  }
+
+  int locate(int row, int column) {
+    if ((row != 0 && (row < 1 || row > GridRows)) ||
+        (column != 0 && (column < 1 || column > GridColumns)))
+      return 1;
+    pendingWrap_ = false;
+    if (row != 0) row_ = row - 1;
+    if (column != 0) column_ = column - 1;
+    return 0;
+  }
+
+  void printText(std::string_view text, bool newLine) {
+    output(text);
+    if (newLine) output("\r\n");
+  }
+
+  void settlePendingWrap() {
+    if (!pendingWrap_) return;
+    pendingWrap_ = false;
+    scroll(1);
+    column_ = 0;
+  }
+
+  // Row and column counted from 1, as cursorPosition gives them.
+  screen::CellPosition cursor() const {
+    if (pendingWrap_) return {GridRows, GridColumns};
+    return {static_cast<int>(row_) + 1, column_ + 1};
+  }
+
+ private:
+  void output(std::string_view bytes) {
+    if (bytes.empty()) return;
+    if (pendingWrap_) settlePendingWrap();
+    bool lastDrawn = false;
+    for (const char c : bytes) {
+      const auto b = static_cast<std::uint8_t>(c);
+      if (b == 7) continue;  // a beep: nothing drawn, nothing moves
+      lastDrawn = false;
+      if (b == 8) {
+        if (column_ > 0) --column_;
+      } else if (b == 10) {
+        ++row_;
+        column_ = 0;
+      } else if (b == 13) {
+        column_ = 0;
+      } else if (b == 9) {
+        for (int n = 8 - column_ % 8; n > 0; --n) draw(' ');
+        lastDrawn = true;
+      } else {
+        draw(b);
+        lastDrawn = true;
+      }
+    }
+    if (row_ >= GridRows) {
+      if (lastDrawn) {
+        pendingWrap_ = true;
+        row_ = GridRows - 1;
+        column_ = GridColumns - 1;
+      } else {
+        scroll(row_ - (GridRows - 1));
+      }
+    }
+  }
+
+  void draw(std::uint8_t glyph) {
+    if (row_ >= GridRows) scroll(row_ - (GridRows - 1));
+    if (page_ != nullptr)
+      page_->paintCell(static_cast<int>(row_), column_, glyph, foreground_, background_);
+    if (++column_ == GridColumns) {
+      column_ = 0;
+      ++row_;
+    }
+  }
+
+  void scroll(long long rows) {
+    ++scrolls_;
+    if (page_ != nullptr)
+      page_->scroll(static_cast<int>(std::min<long long>(rows, GridRows)), background_);
+    row_ = GridRows - 1;
+  }
+
+  ExpectedPage* page_;
+  int scrolls_ = 0;
+  std::uint16_t foreground_ = 0xFFFF;
+  std::uint16_t background_ = 0;
+  long long row_ = 0;  // past the last row only inside an output, before its scroll
+  int column_ = 0;
+  bool pendingWrap_ = false;
+};
+
+// ---------------------------------------------------------------------------------------
+// The display, reached the way only tests reach it
+// ---------------------------------------------------------------------------------------
 
 // A window system that shows nothing: with no surface the display thread copies no line,
 // so its passes cost nothing and never hold the drawing operations up for long.
@@ -97,7 +258,7 @@ class NullPlatform : public screen::Platform {
   void beep() override {}
 };
 
-// Opens the display once for the whole fuzzing run. The checks read the work page.
+// Opens the display once for the whole fuzzing run.
 inline void openHeadlessScreen() {
   static const bool opened = [] {
     screen::usePlatform([] { return std::make_unique<NullPlatform>(); });
@@ -110,11 +271,55 @@ inline void openHeadlessScreen() {
   }
 }
 
-// Copies the work page, under the display lock, into a page-sized buffer.
-inline void copyWorkPage(std::vector<std::uint16_t>& copy) {
-  copy.resize(screen::ScreenWidth * screen::ScreenHeight);
+// Starts an input from a known screen without the cost of clearScreen: the work page and
+// the model's page painted in `background`, the text state at its opening values (which
+// also forgets what the text screen knew the cells showed, so it assumes nothing of them).
+inline void startFromBlankPage(ExpectedPage& expected, std::uint16_t background) {
+  screen::resetTextState();
   screen::lockDisplay();
-  std::memcpy(copy.data(), screen::workPage(), sizeof(std::uint16_t) * copy.size());
+  fillLines(screen::workPage(), 0, ScreenHeight, background);
+  screen::unlockDisplay();
+  expected.fill(background);
+}
+
+// The first pixel line where the work page differs from the model's page, or -1.
+inline int firstDifferentLine(const ExpectedPage& expected) {
+  screen::lockDisplay();
+  const std::uint16_t* page = screen::workPage();
+  int line = -1;
+  if (std::memcmp(page, expected.pixels(), sizeof(std::uint16_t) * PagePixels) != 0) {
+    for (line = 0; line < ScreenHeight; ++line)
+      if (std::memcmp(page + line * ScreenWidth, expected.pixels() + line * ScreenWidth,
+                      sizeof(std::uint16_t) * ScreenWidth) != 0)
+        break;
+  }
+  screen::unlockDisplay();
+  return line;
+}
+
+// Fails with the first differing pixel when the work page is not the model's page.
+inline void checkPage(const ExpectedPage& expected, const char* after) {
+  const int line = firstDifferentLine(expected);
+  if (line < 0) return;
+  screen::lockDisplay();
+  const std::uint16_t* shown = screen::workPage() + line * ScreenWidth;
+  const std::uint16_t* wanted = expected.pixels() + line * ScreenWidth;
+  int x = 0;
+  while (x < ScreenWidth - 1 && shown[x] == wanted[x]) ++x;
+  const std::uint16_t got = shown[x];
+  screen::unlockDisplay();
+  FUZZ_CHECK(line < 0, "after %s pixel (%d, %d) of row %d column %d is %04x, the model says %04x",
+             after, x, line, line / CellHeight + 1, x / CellWidth + 1, got, wanted[x]);
+}
+
+// The key queue to empty, and keys into it as the display thread puts them there.
+inline void emptyKeyQueue() {
+  screen::clearKeys();
+}
+
+inline void pushKeys(const std::vector<screen::KeyCode>& keys) {
+  screen::lockDisplay();
+  for (const screen::KeyCode key : keys) screen::pushKey(key);
   screen::unlockDisplay();
 }
 

@@ -1,12 +1,12 @@
 // Fuzzes readLine with random key streams. Each line's keys (at most 14 and the Enter that
 // ends it, so that all of them fit in the key queue before readLine starts and it never
-// has to wait) are edited by readLine and, here, by a model of the editing rules: insert
-// at the edit position, Backspace, Delete, Escape, Left, Right, Home, End, Up and Down by
-// a row of 100, Tab to the next multiple of 8, every other code ignored. The line
-// returned must be the model's text, and the cursor must stay inside the grid. When the
-// whole edit stayed on the screen without scrolling, the page must also be exactly the
-// page before it with the line's cells showing the text (then spaces where it was longer)
-// in the colours in force, and the cursor must stand just after the text.
+// has to wait) are edited by readLine and, here, by a model of the line editing rules
+// working on the grid model of fuzz_support.h: insert at the edit position and print the
+// rest of the line, Backspace, Delete, Escape, Left, Right, Home, End, Up and Down by a
+// row of 100, Tab to the next multiple of 8, every other code ignored; cursor moves in
+// reading order, a move to the first cell below the grid scrolling it, any other move off
+// the grid refused. After every line the text returned, the cursor and the whole page,
+// scrolled or not, must be what the model says.
 //
 // Input: start row, start column, then lines: colour byte, key count byte, keys. A key
 // byte below 16 picks an editing key, any other is that character code.
@@ -16,122 +16,185 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "screen/display.h"
 #include "screen/keyboard.h"
 #include "screen/testing.h"
 #include "screen/text.h"
 
 namespace {
 
+using fuzz::GridModel;
 using screen::GridColumns;
 using screen::GridRows;
 using screen::KeyCode;
 
 constexpr int MaxKeysPerLine = 14;  // and the Enter: 15, all the queue holds
-constexpr KeyCode Enter = 13;
+
+// The key codes, written out from the rules rather than taken from the program.
+constexpr KeyCode extended(int second) {
+  return second * 256 + 255;
+}
+constexpr KeyCode Backspace = 8, Tab = 9, Enter = 13, Escape = 27;
+constexpr KeyCode Delete = extended(0x53), Left = extended(0x4B), Right = extended(0x4D),
+                  Home = extended(0x47), End = extended(0x4F), Up = extended(0x48),
+                  Down = extended(0x50);
 
 constexpr KeyCode EditingKeys[16] = {
-    8,   // Backspace
-    9,   // Tab
-    27,  // Escape
-    screen::KeyDelete,
-    screen::KeyLeft,
-    screen::KeyRight,
-    screen::KeyHome,
-    screen::KeyEnd,
-    screen::KeyUp,
-    screen::KeyDown,
-    screen::KeyClose,           // ignored while typing
-    screen::extendedKey(0x3B),  // F1: ignored
-    screen::extendedKey(0x52),  // Insert: ignored
-    1,                          // Ctrl+A: ignored
-    screen::extendedKey(0x49),  // Page Up: ignored
-    screen::extendedKey(0x73),  // Ctrl+Left: ignored
+    Backspace,
+    Tab,
+    Escape,
+    Delete,
+    Left,
+    Right,
+    Home,
+    End,
+    Up,
+    Down,
+    extended(0x6B),  // the close request: ignored while typing
+    extended(0x3B),  // F1: ignored
+    extended(0x52),  // Insert: ignored
+    1,               // Ctrl+A: ignored
+    extended(0x49),  // Page Up: ignored
+    extended(0x73),  // Ctrl+Left: ignored
 };
 
 KeyCode keyOf(std::uint8_t byte) {
   return byte < 16 ? EditingKeys[byte] : KeyCode{byte};
 }
 
-// The line as the editing rules make it, and the longest it grew.
-struct LineModel {
-  std::string text;
-  std::size_t position = 0;
-  std::size_t longest = 0;
-
-  void insert(const std::string& added) {
-    text.insert(position, added);
-    position += added.size();
-    longest = std::max(longest, text.size());
-  }
+// The line being edited and its echo on the grid model, as the editing rules make them.
+class LineModel {
+ public:
+  explicit LineModel(GridModel& grid) : grid_(grid) {}
+  const std::string& text() const { return text_; }
 
   void act(KeyCode code) {
-    const std::size_t width = GridColumns;
+    const long long length = static_cast<long long>(text_.size());
     switch (code) {
-      case 8:
-        if (position > 0) text.erase(--position, 1);
+      case Backspace:
+        if (position_ > 0) {
+          move(-1);
+          --position_;
+          remove(1);
+        }
         break;
-      case screen::KeyDelete:
-        if (position < text.size()) text.erase(position, 1);
+      case Delete:
+        if (position_ < length) remove(1);  // at the end it only beeps
         break;
-      case 27:
-        text.clear();
-        position = 0;
+      case Escape:
+        move(-position_);
+        position_ = 0;
+        remove(length);
         break;
-      case screen::KeyLeft:
-        if (position > 0) --position;
+      case Left:
+        if (position_ > 0) {
+          move(-1);
+          --position_;
+        }
         break;
-      case screen::KeyRight:
-        if (position < text.size()) ++position;
+      case Right:
+        if (position_ < length) {
+          move(1);
+          ++position_;
+        }
         break;
-      case screen::KeyHome:
-        position = 0;
+      case Home:
+        move(-position_);
+        position_ = 0;
         break;
-      case screen::KeyEnd:
-        position = text.size();
+      case End:
+        move(length - position_);
+        position_ = length;
         break;
-      case screen::KeyUp:
-        if (position >= width) position -= width;
+      case Up:
+        if (position_ >= GridColumns) {
+          move(-GridColumns);
+          position_ -= GridColumns;
+        }
         break;
-      case screen::KeyDown:
-        if (position + width <= text.size()) position += width;
+      case Down:
+        if (position_ + GridColumns <= length) {
+          move(GridColumns);
+          position_ += GridColumns;
+        }
         break;
-      case 9:
-        insert(std::string(8 - position % 8, ' '));
+      case Tab:
+        insert(std::string(static_cast<std::size_t>(8 - position_ % 8), ' '));
         break;
       default:
         if (code >= 32 && code <= 255) insert(std::string(1, static_cast<char>(code)));
     }
   }
+
+  // Enter: the cursor goes to the cell just after the text, then the line end if asked.
+  void finish(bool newLineAfter) {
+    move(static_cast<long long>(text_.size()) - position_);
+    if (newLineAfter) grid_.printText("", true);
+  }
+
+ private:
+  static long long index(screen::CellPosition at) {
+    return static_cast<long long>(at.row - 1) * GridColumns + (at.column - 1);
+  }
+
+  // The cell `cells` places further in reading order; the first cell below the grid is
+  // reached by a line end from the last cell, any other cell off the grid not at all.
+  void move(long long cells) {
+    const long long target = index(grid_.cursor()) + cells;
+    long long row = target / GridColumns;
+    long long column = target % GridColumns;
+    if (column < 0) {  // floor division: a cell left of the first one is on the row above
+      column += GridColumns;
+      --row;
+    }
+    if (row == GridRows && column == 0) {
+      grid_.locate(GridRows, GridColumns);
+      grid_.printText("", true);
+    } else if (row >= 0 && row < GridRows) {
+      grid_.locate(static_cast<int>(row) + 1, static_cast<int>(column) + 1);
+    }
+  }
+
+  void insert(const std::string& added) {
+    const screen::CellPosition start = grid_.cursor();
+    const bool appended = position_ == static_cast<long long>(text_.size());
+    text_.insert(static_cast<std::size_t>(position_), added);
+    const long long printed = static_cast<long long>(text_.size()) - position_;
+    grid_.printText(std::string_view(text_).substr(static_cast<std::size_t>(position_)), false);
+    const long long n = static_cast<long long>(added.size());
+    if (appended || index(start) + printed <= static_cast<long long>(GridRows) * GridColumns) {
+      grid_.locate(start.row, start.column);
+      move(n);
+    } else {
+      move(-(printed - n));  // the printing scrolled: back from where it ended
+    }
+    position_ += n;
+  }
+
+  void remove(long long count) {
+    const screen::CellPosition start = grid_.cursor();
+    text_.erase(static_cast<std::size_t>(position_), static_cast<std::size_t>(count));
+    grid_.printText(text_.substr(static_cast<std::size_t>(position_)) +
+                        std::string(static_cast<std::size_t>(count), ' '),
+                    false);
+    grid_.locate(start.row, start.column);
+  }
+
+  GridModel& grid_;
+  std::string text_;
+  long long position_ = 0;
 };
-
-int cellIndex(screen::CellPosition at) {
-  return (at.row - 1) * GridColumns + (at.column - 1);
-}
-
-void checkInsideGrid(const char* when) {
-  const screen::CellPosition at = screen::cursorPosition();
-  FUZZ_CHECK(at.row >= 1 && at.row <= GridRows && at.column >= 1 && at.column <= GridColumns,
-             "cursor (%d, %d) outside the grid %s", at.row, at.column, when);
-}
-
-void pushKeys(const std::vector<KeyCode>& keys) {
-  screen::lockDisplay();
-  for (const KeyCode key : keys) screen::pushKey(key);
-  screen::unlockDisplay();
-}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::openHeadlessScreen();
   fuzz::Input in(data, size);
-  while (!screen::pollKey().empty()) {
-  }
-  screen::resetTextState();
+  fuzz::emptyKeyQueue();
+  static fuzz::ExpectedPage expected;
+  GridModel model(&expected);
+  fuzz::startFromBlankPage(expected, screen::storedColour(0x000044));
   screen::setColours(0xFFFFFF, 0x000044);
-  screen::clearScreen();
-  const std::uint16_t belowGrid = screen::storedColour(0x000044);
+  model.setColours(0xFFFFFF, 0x000044);
 
   // A start anywhere on the grid; a start byte with its top bit set first fills the last
   // cell, so that readLine begins by settling the pending wrap.
@@ -140,72 +203,45 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (startRow & 0x80) {
     screen::locate(GridRows, GridColumns);
     screen::printText("#", false);
+    model.locate(GridRows, GridColumns);
+    model.printText("#", false);
   }
   screen::locate(startRow % GridRows + 1, startColumn % GridColumns + 1);
+  model.locate(startRow % GridRows + 1, startColumn % GridColumns + 1);
 
   while (!in.empty()) {
     const std::uint8_t colours = in.byte();
-    const std::uint32_t foreground = (colours & 7) * 0x242424u;
-    const std::uint32_t background = ((colours >> 3) & 7) * 0x121212u + 0x000040u;
-    screen::setColours(static_cast<screen::ColourValue>(foreground),
-                       static_cast<screen::ColourValue>(background));
+    const auto foreground = static_cast<screen::ColourValue>((colours & 7) * 0x242424u);
+    const auto background =
+        static_cast<screen::ColourValue>(((colours >> 3) & 7) * 0x121212u + 0x000040u);
+    screen::setColours(foreground, background);
+    model.setColours(foreground, background);
     const bool newLineAfter = (colours & 0x40) != 0;
 
     const int count = std::min<int>(in.byte() % (MaxKeysPerLine + 1), static_cast<int>(in.left()));
     std::vector<KeyCode> keys;
-    LineModel model;
+    model.settlePendingWrap();  // readLine's first act
+    LineModel line(model);
     for (int i = 0; i < count; ++i) {
       const std::uint8_t byte = in.byte();
       if (byte == 10 || byte == 13) continue;  // a line end here would end the line early
       keys.push_back(keyOf(byte));
-      model.act(keys.back());
+      line.act(keys.back());
     }
     keys.push_back(Enter);
+    line.finish(newLineAfter);
 
-    // readLine begins by settling a pending wrap, which scrolls; settle it first here so
-    // that the page it starts from is known. Its own settling then finds nothing to do.
-    screen::settlePendingWrap();
-    static std::vector<std::uint16_t> startPage, page, expected;
-    fuzz::copyWorkPage(startPage);
-    const int start = cellIndex(screen::cursorPosition());
-
-    pushKeys(keys);
-    const screen::Text line = screen::readLine("", false, newLineAfter);
-    checkInsideGrid("after readLine");
+    fuzz::pushKeys(keys);
+    const screen::Text typed = screen::readLine("", false, newLineAfter);
     FUZZ_CHECK(!screen::keyWaiting(), "readLine left keys in the queue");
-    FUZZ_CHECK(line == model.text, "readLine returned %zu bytes \"%s\", the edits make \"%s\"",
-               line.size(), line.c_str(), model.text.c_str());
-
-    fuzz::copyWorkPage(page);
-    for (int i = GridRows * screen::CellHeight * screen::ScreenWidth;
-         i < static_cast<int>(page.size()); ++i)
-      FUZZ_CHECK(page[i] == belowGrid, "pixel line %d below the grid changed",
-                 i / screen::ScreenWidth);
-
-    // With no scroll, the screen shows the line where it was typed and nothing else moved.
-    // The printing reaches cell start + longest - 1 at most; the line end after it scrolls
-    // only from the last row.
-    const int lastCell = GridRows * GridColumns - 1;
-    const int end = start + static_cast<int>(model.text.size());
-    if (start + static_cast<int>(model.longest) > lastCell) continue;
-    if (newLineAfter && end / GridColumns == GridRows - 1) continue;
-    expected = startPage;
-    const std::uint16_t fg = screen::storedColour(static_cast<screen::ColourValue>(foreground));
-    const std::uint16_t bg = screen::storedColour(static_cast<screen::ColourValue>(background));
-    for (std::size_t i = 0; i < model.longest; ++i) {
-      const int cell = start + static_cast<int>(i);
-      const auto glyph = static_cast<std::uint8_t>(i < model.text.size() ? model.text[i] : ' ');
-      fuzz::renderCell(expected.data(), cell / GridColumns, cell % GridColumns,
-                       fuzz::ModelCell{glyph, fg, bg});
-    }
-    const int differs =
-        fuzz::firstDifferentLine(page.data(), expected.data(), 0, screen::ScreenHeight - 1);
-    FUZZ_CHECK(differs < 0, "pixel line %d (row %d) is not the edited line", differs,
-               differs / screen::CellHeight + 1);
-    const int expectedEnd = newLineAfter ? (end / GridColumns + 1) * GridColumns : end;
-    const int at = cellIndex(screen::cursorPosition());
-    FUZZ_CHECK(at == expectedEnd, "the cursor ends at cell %d, expected %d (start %d)", at,
-               expectedEnd, start);
+    FUZZ_CHECK(typed == line.text(), "readLine returned %zu bytes \"%s\", the edits make \"%s\"",
+               typed.size(), typed.c_str(), line.text().c_str());
+    const screen::CellPosition at = screen::cursorPosition();
+    const screen::CellPosition want = model.cursor();
+    FUZZ_CHECK(at.row == want.row && at.column == want.column,
+               "the cursor ends at (%d, %d), the model says (%d, %d)", at.row, at.column, want.row,
+               want.column);
+    fuzz::checkPage(expected, "readLine");
   }
   return 0;
 }

@@ -122,8 +122,15 @@ void drawCell(Output& out, int row, int column, std::uint8_t glyph) {
   shown = key;
 }
 
+// Paints whole pixel lines in one colour: the first pixel by pixel, the others copied from
+// it. As fast as one fill in a release build; in a sanitizer build, where every pixel
+// store is checked, the copies keep clearing the page from costing a millisecond.
 void fillLines(std::uint16_t* page, int firstLine, int lineCount, std::uint16_t colour) {
-  std::fill_n(page + firstLine * ScreenWidth, lineCount * ScreenWidth, colour);
+  if (lineCount <= 0) return;
+  std::uint16_t* first = page + firstLine * ScreenWidth;
+  std::fill_n(first, ScreenWidth, colour);
+  for (int y = 1; y < lineCount; ++y)
+    std::memcpy(first + y * ScreenWidth, first, sizeof(std::uint16_t) * ScreenWidth);
 }
 
 // Moves the grid up by rows (at least 1) and paints the freed rows in the background.
@@ -131,8 +138,12 @@ void scroll(Output& out, int rows) {
   rows = std::min(rows, GridRows);
   std::uint16_t* page = out.write(0, GridLines - 1);
   const int kept = GridRows - rows;
-  std::memmove(page, page + rows * CellHeight * ScreenWidth,
-               sizeof(std::uint16_t) * kept * CellHeight * ScreenWidth);
+  // Row by row: a row never overlaps the one it moves to, so each is a plain copy (a
+  // sanitizer build moves overlapping memory a byte at a time).
+  constexpr int RowPixels = CellHeight * ScreenWidth;
+  for (int r = 0; r < kept; ++r)
+    std::memcpy(page + r * RowPixels, page + (r + rows) * RowPixels,
+                sizeof(std::uint16_t) * RowPixels);
   fillLines(page, kept * CellHeight, rows * CellHeight, background());
   std::memmove(state.shows, state.shows[rows], sizeof state.shows[0] * kept);
   std::fill(&state.shows[kept][0], &state.shows[GridRows - 1][GridColumns - 1] + 1,

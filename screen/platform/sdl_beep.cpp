@@ -39,10 +39,7 @@ SdlBeeper::~SdlBeeper() {
   wake_.notify_one();
   if (player_ != nullptr) SDL_WaitThread(player_, nullptr);
   if (device_ != 0) SDL_CloseAudioDevice(device_);
-  if (audioStarted_) {
-    const std::lock_guard subsystems(sdlSubsystemLock());
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  }
+  if (audioStarted_) quitSdlSubsystem(SDL_INIT_AUDIO);
 }
 
 void SdlBeeper::beep() {

@@ -21,6 +21,9 @@
 #include "screen/platform/sdl_subsystems.h"
 #include "screen/platform/window_icon.h"
 
+// Exported by SDL since 2.0.16, but declared in its header only by later versions.
+extern "C" DECLSPEC void SDLCALL SDL_TLSCleanup(void);
+
 namespace screen {
 namespace {
 
@@ -167,16 +170,17 @@ bool SdlPlatform::start(const std::string& title) {
 }
 
 void SdlPlatform::stop() {
-  if (!videoStarted_) return;
-  SDL_StopTextInput();
-  if (arrow_ != nullptr) SDL_FreeCursor(arrow_);
-  arrow_ = nullptr;
-  if (saverWasEnabled_) SDL_EnableScreenSaver();
-  {
-    const std::lock_guard subsystems(sdlSubsystemLock());
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (videoStarted_) {
+    SDL_StopTextInput();
+    if (arrow_ != nullptr) SDL_FreeCursor(arrow_);
+    arrow_ = nullptr;
+    if (saverWasEnabled_) SDL_EnableScreenSaver();
+    quitSdlSubsystem(SDL_INIT_VIDEO);
+    videoStarted_ = false;
   }
-  videoStarted_ = false;
+  // SDL frees what it keeps per thread (its error message) only on threads it started;
+  // the display thread is the program's own, so it hands that back before it ends.
+  SDL_TLSCleanup();
 }
 
 bool SdlPlatform::openForm(DisplayForm form) {

@@ -3,6 +3,8 @@
 // both take this lock around SDL_InitSubSystem and SDL_QuitSubSystem.
 #pragma once
 
+#include <SDL.h>
+
 #include <mutex>
 
 namespace screen {
@@ -10,6 +12,16 @@ namespace screen {
 inline std::mutex& sdlSubsystemLock() {
   static std::mutex lock;
   return lock;
+}
+
+// Stops a subsystem the caller started, and SDL as a whole once no subsystem is left:
+// SDL_Quit frees what SDL keeps for the whole process (its hints, its D-Bus connection),
+// which would otherwise still be held when the process ends. Whichever of video and audio
+// stops last ends SDL; a later start begins it afresh.
+inline void quitSdlSubsystem(Uint32 subsystem) {
+  const std::lock_guard subsystems(sdlSubsystemLock());
+  SDL_QuitSubSystem(subsystem);
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 }  // namespace screen
