@@ -24,6 +24,7 @@
 #include "screen/glyphs.h"
 #include "screen/keyboard.h"
 #include "screen/platform.h"
+#include "screen/testing.h"
 #include "screen/text.h"
 
 namespace fuzz {
@@ -174,6 +175,7 @@ class GridModel {
   }
 
   // Row and column counted from 1, as cursorPosition gives them.
+  bool wrapPending() const { return pendingWrap_; }
   screen::CellPosition cursor() const {
     if (pendingWrap_) return {GridRows, GridColumns};
     return {static_cast<int>(row_) + 1, column_ + 1};

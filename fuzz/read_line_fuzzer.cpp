@@ -17,7 +17,6 @@
 
 #include "fuzz/fuzz_support.h"
 #include "screen/keyboard.h"
-#include "screen/testing.h"
 #include "screen/text.h"
 
 namespace {
@@ -138,8 +137,10 @@ class LineModel {
 
   // The cell `cells` places further in reading order; the first cell below the grid is
   // reached by a line end from the last cell, any other cell off the grid not at all.
-  void move(long long cells) {
-    const long long target = index(grid_.cursor()) + cells;
+  void move(long long cells) { moveFrom(index(grid_.cursor()), cells); }
+
+  void moveFrom(long long from, long long cells) {
+    const long long target = from + cells;
     long long row = target / GridColumns;
     long long column = target % GridColumns;
     if (column < 0) {  // floor division: a cell left of the first one is on the row above
@@ -156,16 +157,19 @@ class LineModel {
 
   void insert(const std::string& added) {
     const screen::CellPosition start = grid_.cursor();
-    const bool appended = position_ == static_cast<long long>(text_.size());
     text_.insert(static_cast<std::size_t>(position_), added);
     const long long printed = static_cast<long long>(text_.size()) - position_;
     grid_.printText(std::string_view(text_).substr(static_cast<std::size_t>(position_)), false);
     const long long n = static_cast<long long>(added.size());
-    if (appended || index(start) + printed <= static_cast<long long>(GridRows) * GridColumns) {
+    if (index(start) + printed <= static_cast<long long>(GridRows) * GridColumns) {
       grid_.locate(start.row, start.column);
       move(n);
     } else {
-      move(-(printed - n));  // the printing scrolled: back from where it ended
+      // The printing scrolled, taking the start cell up with it: back from where it ended
+      // (the cell after the last one when it ended in the last cell), by nothing when the
+      // characters were appended.
+      const long long end = index(grid_.cursor()) + (grid_.wrapPending() ? 1 : 0);
+      moveFrom(end, -(printed - n));
     }
     position_ += n;
   }
