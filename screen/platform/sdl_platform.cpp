@@ -19,7 +19,6 @@
 #include "screen/platform/sdl_display_modes.h"
 #include "screen/platform/sdl_keys.h"
 #include "screen/platform/sdl_subsystems.h"
-#include "screen/platform/window_icon.h"
 
 // Exported by SDL since 2.0.16, but declared in its header only by later versions.
 extern "C" DECLSPEC void SDLCALL SDL_TLSCleanup(void);
@@ -202,7 +201,6 @@ bool SdlPlatform::openForm(DisplayForm form) {
     return false;
   }
   windowId_ = SDL_GetWindowID(window_);
-  setWindowIcon(window_);
   if (arrow_ != nullptr) SDL_SetCursor(arrow_);
   SDL_ShowCursor(SDL_ENABLE);
   SDL_RaiseWindow(window_);

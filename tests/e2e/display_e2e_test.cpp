@@ -10,7 +10,6 @@
 
 #include "e2e/program_test.h"
 #include "lister/lister.h"
-#include "screen/platform/window_icon.h"
 
 namespace e2e {
 namespace {
@@ -144,15 +143,21 @@ TEST_F(ProgramTest, FrameShowsBannerBarsAndWebAddress) {
 
 // No display at all: one message line on standard output, status 0, nothing else, and
 // nothing on standard error from the drivers that could not start.
+// The program takes no arguments: with some on its command line it does just the same.
 TEST(NoDisplay, WritesTheMessageAndEndsWithStatusZero) {
   std::vector<std::string> env;
   for (const std::string& entry : cleanEnvironment())
     if (entry.rfind("XDG_RUNTIME_DIR=", 0) != 0) env.push_back(entry);  // no Wayland socket
-  std::optional<Process> program = Process::start({COMBINACIONES_PROGRAM}, env);
-  ASSERT_TRUE(program);
-  EXPECT_EQ(program->waitForExit(WaitTimeout), 0);
-  EXPECT_EQ(program->output(), "Error setting video mode!\r\n");
-  EXPECT_EQ(program->errors(), "");
+  const std::vector<std::vector<std::string>> commandLines = {
+      {COMBINACIONES_PROGRAM}, {COMBINACIONES_PROGRAM, "--help"}, {COMBINACIONES_PROGRAM, "49"}};
+  for (const std::vector<std::string>& commandLine : commandLines) {
+    SCOPED_TRACE(commandLine.size() > 1 ? commandLine[1] : "no arguments");
+    std::optional<Process> program = Process::start(commandLine, env);
+    ASSERT_TRUE(program);
+    EXPECT_EQ(program->waitForExit(WaitTimeout), 0);
+    EXPECT_EQ(program->output(), "Error setting video mode!\r\n");
+    EXPECT_EQ(program->errors(), "");
+  }
 }
 
 // A screen SDL has no window surface for (8-bit palette, 10 bits a component) cannot show
@@ -262,25 +267,14 @@ TEST_F(ProgramTest, EndingSignalTakesTheWindowDownAndKillsTheProgram) {
   }
 }
 
-// The window shows the program's own icon, the picture the desktop entry names too.
-TEST_F(ProgramTest, WindowCarriesTheProgramIcon) {
+// The window keeps the platform's standard application icon: it sets no picture of its own.
+TEST_F(ProgramTest, WindowCarriesTheStandardIcon) {
   ASSERT_TRUE(startServer("1024x768x24"));
   ASSERT_TRUE(startProgram());
   const std::optional<WindowInfo> window = waitForWindow();
   ASSERT_TRUE(window);
-  std::vector<unsigned long> icon;
-  ASSERT_TRUE(waitUntil([&] { return !(icon = server->windowIcon(window->id)).empty(); }));
-  ASSERT_EQ(icon.size(), 2u + screen::WindowIconSize * screen::WindowIconSize);
-  EXPECT_EQ(icon[0], static_cast<unsigned long>(screen::WindowIconSize));
-  EXPECT_EQ(icon[1], static_cast<unsigned long>(screen::WindowIconSize));
-  int differing = 0;
-  for (int i = 0; i < screen::WindowIconSize * screen::WindowIconSize; ++i)
-    differing += icon[2 + i] != (0xFF000000ul | screen::WindowIconPixels[i]);
-  EXPECT_EQ(differing, 0);
-  // Opaque, the bar's first cell at the top left and the screen background at the left
-  // end of the middle row: the picture is the program's own, not a blank.
-  EXPECT_EQ(icon[2], 0xFF00FD88ul);
-  EXPECT_EQ(icon[2 + screen::WindowIconSize * screen::WindowIconSize / 2], 0xFF000044ul);
+  ASSERT_TRUE(waitForFrame(window->x, window->y, 24));
+  EXPECT_TRUE(server->windowIcon(window->id).empty());
 }
 
 }  // namespace
