@@ -559,11 +559,13 @@ TEST_F(ListerTest, WaitEndsOnAnyKeyIncludingTheCloseRequest) {
                         {{screen::WindowEventKind::Key, screen::extendedKey(0x3B)}},
                         {{screen::WindowEventKind::CloseRequest, 0}}};
   for (const Case& c : cases) {
+    // Timed from before the presser starts, so that a slow start of the wait (a loaded
+    // machine) cannot make the key look early.
+    const auto start = std::chrono::steady_clock::now();
     std::thread presser([probe = probe_, event = c.event] {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       probe->post(event);
     });
-    const auto start = std::chrono::steady_clock::now();
     lister::waitForAnyKey();
     const auto waited = std::chrono::steady_clock::now() - start;
     presser.join();
