@@ -18,14 +18,25 @@
 namespace lister {
 
 using screen::clearScreen;
+using screen::decimalText;
 using screen::GridColumns;
 using screen::KeepColour;
 using screen::locate;
+using screen::openScreen;
+using screen::PageCount;
+using screen::parseInteger;
 using screen::pollKey;
 using screen::printInteger;
+using screen::printReal;
 using screen::printText;
+using screen::readLine;
+using screen::ScreenDepth;
+using screen::ScreenHeight;
+using screen::screenReady;
+using screen::ScreenWidth;
 using screen::setColours;
-using screen::Text;
+using screen::timerSeconds;
+using screen::waitForKey;
 
 namespace {
 
@@ -100,7 +111,7 @@ std::uint64_t LabelTable::bytesFor(std::int32_t n) {
   if (n < 1) return 0;
   // A slot: the label's length, its characters, a space. Slot 0 is never used. Labels
   // have at least two characters ("01" to "09"), even when n itself has one digit.
-  const auto longest = std::max<std::uint64_t>(2, screen::decimalText(n).size());
+  const auto longest = std::max<std::uint64_t>(2, decimalText(n).size());
   return (std::uint64_t(n) + 1) * (longest + 2);
 }
 
@@ -145,9 +156,8 @@ LabelTable::Outcome LabelTable::build(std::int32_t n, std::uint64_t memoryBytes,
 }
 
 bool drawFrame() {
-  screen::openScreen(screen::ScreenWidth, screen::ScreenHeight, screen::ScreenDepth,
-                     screen::PageCount, true);
-  if (!screen::screenReady()) {
+  openScreen(ScreenWidth, ScreenHeight, ScreenDepth, PageCount, true);
+  if (!screenReady()) {
     printText(VideoModeError, true);
     return false;
   }
@@ -172,7 +182,7 @@ std::int32_t askElementCount() {
   setColours(White, ScreenBackground);
   printText(Prompt, false);
   setColours(Green, KeepColour);
-  const std::int32_t n = screen::parseInteger(screen::readLine("", false, true));
+  const std::int32_t n = parseInteger(readLine("", false, true));
   setColours(White, ScreenBackground);
   locate(4, 63);
   printText(WebAddress, true);
@@ -184,7 +194,7 @@ Listing listCombinations(std::int32_t n, const LabelTable& labels) {
   int row = FirstGridRow;
   int column = FirstGridColumn;
   setColours(Green, ScreenBackground);
-  listing.startTime = screen::timerSeconds();
+  listing.startTime = timerSeconds();
   // 64-bit indices: with n at the top of the 32-bit range, f + 1 must not overflow.
   const std::int64_t last = n;
   for (std::int64_t a = 1; a <= last; ++a) {
@@ -234,7 +244,7 @@ void showSummary(const Listing& listing, std::int32_t n) {
   printText(" ELEMENTOS TOMADOS DE 6 EN 6    ", true);
   printText(" > OK.", true);
   printText(" > TIEMPO INVERTIDO:", false);
-  screen::printReal(screen::timerSeconds() - listing.startTime, false);
+  printReal(timerSeconds() - listing.startTime, false);
   printText(" segundos.", true);
 }
 
@@ -249,7 +259,7 @@ void showNoMemory(std::int32_t n) {
 void waitForAnyKey() {
   // Between polls the program sleeps until the display thread queues a key, so an idle
   // wait keeps off the processor and a key ends it at once.
-  while (pollKey().empty()) screen::waitForKey(std::chrono::milliseconds(10));
+  while (pollKey().empty()) waitForKey(std::chrono::milliseconds(10));
 }
 
 int runLister() {
