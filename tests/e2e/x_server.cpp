@@ -91,14 +91,18 @@ std::string xorgConfiguration(const XorgDesktop& desktop) {
   config << "Section \"ServerFlags\"\n  Option \"AutoAddDevices\" \"false\"\n"
          << "  Option \"DontVTSwitch\" \"true\"\nEndSection\n"
          << "Section \"Device\"\n  Identifier \"card\"\n  Driver \"dummy\"\n"
-         << "  VideoRam 16384\nEndSection\n"
+         << "  VideoRam 65536\nEndSection\n"
          << "Section \"Monitor\"\n  Identifier \"monitor\"\n  HorizSync 19.9 - 20.1\n"
          << "  VertRefresh 10 - 100\n"
          << modelines.str() << "EndSection\n"
          << "Section \"Screen\"\n  Identifier \"screen\"\n  Device \"card\"\n"
          << "  Monitor \"monitor\"\n  DefaultDepth " << desktop.depth << "\n"
          << "  SubSection \"Display\"\n    Depth " << desktop.depth << "\n    Modes" << names.str()
-         << "\n  EndSubSection\nEndSection\n";
+         << "\n";
+  if (!desktop.largestScreen.empty())
+    config << "    Virtual " << desktop.largestScreen.substr(0, desktop.largestScreen.find('x'))
+           << " " << desktop.largestScreen.substr(desktop.largestScreen.find('x') + 1) << "\n";
+  config << "  EndSubSection\nEndSection\n";
   return config.str();
 }
 
@@ -253,19 +257,45 @@ std::vector<std::string> XServer::waylandEnvironment() const {
   return env;
 }
 
-std::string XServer::currentMode() {
-  // xrandr marks the current mode of the connected output with a '*'.
+std::string XServer::currentMode(const std::string& output) {
+  // xrandr lists each output's modes under it, and marks the current one with a '*'.
   const CommandResult result = runCommand({"xrandr", "--current"}, environment());
   std::istringstream lines(result.output);
-  std::string line;
+  std::string line, under;
   while (std::getline(lines, line)) {
+    if (!line.empty() && line[0] != ' ') under = line.substr(0, line.find(' '));
     if (line.empty() || line[0] != ' ' || line.find('*') == std::string::npos) continue;
+    if (!output.empty() && under != output) continue;
     std::istringstream words(line);
     std::string mode;
     words >> mode;
     return mode;
   }
   return {};
+}
+
+bool XServer::xrandr(const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv{"xrandr"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return runCommand(argv, environment()).status == 0;
+}
+
+std::string XServer::layout() {
+  return runCommand({"xrandr", "--current"}, environment()).output +
+         runCommand({"xrandr", "--listmonitors"}, environment()).output;
+}
+
+std::string XServer::visualClass(unsigned long window) {
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(connection_->display, window, &attributes) == 0) return {};
+  switch (attributes.visual->c_class) {
+    case TrueColor:
+      return "TrueColor";
+    case DirectColor:
+      return "DirectColor";
+    default:
+      return "class " + std::to_string(attributes.visual->c_class);
+  }
 }
 
 int XServer::screenSaverTimeout() {
