@@ -4,6 +4,7 @@
 // window appears. Each test keeps one server and runs the program on it several times.
 #include <csignal>
 #include <cstring>
+#include <sstream>
 #include <thread>
 
 #include "e2e/program_test.h"
@@ -256,6 +257,20 @@ TEST_F(Desktop, TwoMonitorsThePrimaryOnTheRight) {
     program->signal(SIGTERM);
     expectLayoutBack(128 + SIGTERM, "SIGTERM after Alt+Enter" + with);
   }
+
+  // Whatever the server refuses as the display is taken down does not end the program
+  // with an error: here another client has removed the monitor the program shows window
+  // managers during the run, and the server refuses to remove it again at the end.
+  ASSERT_TRUE(startFullScreen(24));
+  std::istringstream monitors(
+      runCommand({"xrandr", "--listmonitors"}, server->environment()).output);
+  std::string line, held;
+  while (std::getline(monitors, line))
+    if (line.ends_with(" DUMMY1")) held = line.substr(4, line.find(' ', 4) - 4);
+  ASSERT_TRUE(server->xrandr({"--delmonitor", held.substr(held.find_first_not_of("+*"))}));
+  program->signal(SIGTERM);
+  EXPECT_EQ(program->waitForExit(WaitTimeout), 128 + SIGTERM) << program->errors();
+  EXPECT_EQ(server->currentMode("DUMMY1"), "1920x1080");
 }
 
 // Under openbox on a 1920 x 1080 desktop, another program's window near the bottom-right
