@@ -446,5 +446,37 @@ TEST_F(Desktop, OnWayland) {
   EXPECT_EQ(program->output(), "");
 }
 
+// On a Wayland compositor that draws window frames itself (sway, through the
+// xdg-decoration protocol), the window form has one: sway's title bar, in its focused
+// colour, stands right above the picture. The run then goes on as anywhere.
+TEST_F(Desktop, OnWaylandTheCompositorFramesTheWindow) {
+  ASSERT_TRUE(startServer("1024x768x24"));
+  ASSERT_TRUE(startWayland(XServer::Compositor::Sway));
+  ASSERT_TRUE(startProgram());
+  std::optional<std::pair<int, int>> at;
+  const auto windowed = [&] {
+    return waitUntil([&] {
+      at = findPicture(server->screenshot());
+      return at.has_value() || programEnded();
+    });
+  };
+  // Full screen first where sway grants it; the window form comes with Alt+Enter.
+  if (!windowed()) {
+    ASSERT_TRUE(server->key("alt+Return"));
+  }
+  ASSERT_TRUE(at || windowed()) << "no window with the picture";
+  ASSERT_FALSE(programEnded());
+  constexpr std::uint32_t SwayFocusedTitle = 0x285577;
+  ASSERT_GT(at->second, 12);
+  EXPECT_EQ(server->screenshot().at(at->first + 400, at->second - 12), SwayFocusedTitle)
+      << "no title bar above the picture at " << at->first << "," << at->second;
+  ASSERT_TRUE(waitForFrame(at->first, at->second, 24));
+  ASSERT_TRUE(enterCount("7"));
+  EXPECT_TRUE(waitUntil(
+      [&] { return cells(at->first, at->second).rowText(34).starts_with(" > 7 COMBINACIONES"); }));
+  ASSERT_TRUE(server->key("x"));
+  EXPECT_EQ(program->waitForExit(WaitTimeout), 0) << program->errors();
+}
+
 }  // namespace
 }  // namespace e2e

@@ -80,9 +80,11 @@ class XServer {
 
   // Starts openbox and waits until it manages the screen; false when it does not.
   bool startWindowManager();
-  // Starts weston, its X11 back end showing one output of the screen's size, and waits
-  // until it accepts Wayland clients; false when it does not.
-  bool startWayland();
+  // Starts a Wayland compositor nested in this server, its output the screen's size, and
+  // waits until it accepts Wayland clients; false when it does not. Weston draws no
+  // window frames; sway (a tiling one) draws them where a client asks it to.
+  enum class Compositor { Weston, Sway };
+  bool startWayland(Compositor compositor = Compositor::Weston);
   // cleanEnvironment() with the Wayland compositor's socket and no DISPLAY.
   std::vector<std::string> waylandEnvironment() const;
 
@@ -147,6 +149,7 @@ class XServer {
   std::optional<Process> windowManager_;
   std::optional<Process> compositor_;
   std::string display_;
+  std::string waylandSocket_;  // the compositor's socket: its name, then its path
   struct Connection;
   std::unique_ptr<Connection> connection_;
 };
