@@ -19,6 +19,7 @@
 #include "screen/platform/sdl_display_modes.h"
 #include "screen/platform/sdl_keys.h"
 #include "screen/platform/sdl_subsystems.h"
+#include "screen/platform/wayland_screen.h"
 #include "screen/platform/x11_screen.h"
 
 // Exported by SDL since 2.0.16, but declared in its header only by later versions.
@@ -273,7 +274,9 @@ bool SdlPlatform::openFullScreen() {
   if (SDL_SetWindowDisplayMode(window_, &*mode) != 0) return false;
   if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0) return false;
   SDL_ShowWindow(window_);
-  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0) return false;
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0 &&
+      !(emulatesModes() && fullScreenOnceShown(window_)))
+    return false;
   // Showing switches the mode; make sure it is the one asked for. Where the mode is
   // emulated, the window itself has the mode's size and the compositor scales it to the
   // output, as a monitor's own scaler shows a real 800 x 600 mode.

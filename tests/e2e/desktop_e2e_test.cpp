@@ -446,25 +446,21 @@ TEST_F(Desktop, OnWayland) {
   EXPECT_EQ(program->output(), "");
 }
 
-// On a Wayland compositor that draws window frames itself (sway, through the
-// xdg-decoration protocol), the window form has one: sway's title bar, in its focused
-// colour, stands right above the picture. The run then goes on as anywhere.
-TEST_F(Desktop, OnWaylandTheCompositorFramesTheWindow) {
+// On sway, a Wayland compositor that grants full screen only to a window with a picture
+// and draws window frames itself (through the xdg-decoration protocol): full screen
+// first, then with Alt+Enter the window form, with sway's title bar, in its focused
+// colour, right above the picture. The run then goes on as anywhere.
+TEST_F(Desktop, OnSway) {
   ASSERT_TRUE(startServer("1024x768x24"));
   ASSERT_TRUE(startWayland(XServer::Compositor::Sway));
-  ASSERT_TRUE(startProgram());
+  scaled_ = true;
+  ASSERT_TRUE(startFullScreen(24));
+  ASSERT_TRUE(server->key("alt+Return"));
   std::optional<std::pair<int, int>> at;
-  const auto windowed = [&] {
-    return waitUntil([&] {
-      at = findPicture(server->screenshot());
-      return at.has_value() || programEnded();
-    });
-  };
-  // Full screen first where sway grants it; the window form comes with Alt+Enter.
-  if (!windowed()) {
-    ASSERT_TRUE(server->key("alt+Return"));
-  }
-  ASSERT_TRUE(at || windowed()) << "no window with the picture";
+  ASSERT_TRUE(waitUntil([&] {
+    at = findPicture(server->screenshot());
+    return at.has_value() || programEnded();
+  })) << "no window with the picture";
   ASSERT_FALSE(programEnded());
   constexpr std::uint32_t SwayFocusedTitle = 0x285577;
   ASSERT_GT(at->second, 12);
