@@ -6,7 +6,6 @@
 #include "screen/platform/sdl_platform.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 
 #include <cstddef>
 #include <cstdlib>
@@ -27,18 +26,6 @@ extern "C" DECLSPEC void SDLCALL SDL_TLSCleanup(void);
 
 namespace screen {
 namespace {
-
-// Takes a full-screen window off an X11 screen at once. Leaving full screen while the
-// window is still mapped makes SDL wait up to 100 ms for a window manager to answer (with
-// none, as on a bare X server, the whole 100 ms), which would delay the end of the
-// program; an unmapped window leaves full screen, and the desktop's mode returns, at once.
-void unmapOnX11(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
-  XUnmapWindow(info.info.x11.display, info.info.x11.window);
-  XSync(info.info.x11.display, False);
-}
 
 constexpr int MaxCodesPerEvent = 8;
 

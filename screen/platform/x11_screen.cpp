@@ -78,6 +78,14 @@ void keepXErrorsFromEndingTheProgram() {
   XSetErrorHandler(ignoreXError);
 }
 
+void unmapOnX11(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  XUnmapWindow(info.info.x11.display, info.info.x11.window);
+  XSync(info.info.x11.display, False);
+}
+
 std::string trueColorVisualId() {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return {};

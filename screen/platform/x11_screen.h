@@ -15,6 +15,12 @@ namespace screen {
 // not done, and taking the display down goes on with the next step.
 void keepXErrorsFromEndingTheProgram();
 
+// Takes a full-screen window off an X11 screen at once. Leaving full screen while the
+// window is still mapped makes SDL wait up to 100 ms for a window manager to answer (with
+// none, as on a bare X server, the whole 100 ms), which would delay the end of the
+// program; an unmapped window leaves full screen at once. Nothing for a window elsewhere.
+void unmapOnX11(SDL_Window* window);
+
 // The id, for SDL's window visual hint, of the X screen's TrueColor visual at its default
 // depth; empty when it has none or no X display can be reached. SDL would otherwise take
 // a DirectColor visual where the server offers one, and some window managers then draw
