@@ -27,7 +27,6 @@
 namespace screen {
 namespace {
 
-constexpr int PagePixels = ScreenWidth * ScreenHeight;
 constexpr auto PassPause = std::chrono::milliseconds(10);
 constexpr int EventsPerPass = 64;
 constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};

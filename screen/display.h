@@ -8,15 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "screen/geometry.h"
+
 namespace screen {
 
 class KeyQueue;
 class Platform;
 
-constexpr int ScreenWidth = 800;
-constexpr int ScreenHeight = 600;
-constexpr int ScreenDepth = 16;
-constexpr int PageCount = 4;
 constexpr int NoLine = -1;
 
 // Opens the display: full screen when fullScreen is set and the platform allows it,

@@ -32,14 +32,14 @@ void HeadlessPlatform::closeForm() {
 }
 
 Surface HeadlessPlatform::surface() {
-  return Surface{reinterpret_cast<std::uint8_t*>(frame_.data()), 800 * 4, PixelFormat::Xrgb8888, 0};
+  return Surface{reinterpret_cast<std::uint8_t*>(frame_.data()), ScreenWidth * 4, PixelFormat::Xrgb8888, 0};
 }
 
 // The frame is the display thread's own; presenting copies it to where tests read it.
 void HeadlessPlatform::present(int firstLine, int lastLine) {
   std::lock_guard guard(probe_->mutex);
-  std::copy(frame_.begin() + firstLine * 800, frame_.begin() + (lastLine + 1) * 800,
-            probe_->screen.begin() + firstLine * 800);
+  std::copy(frame_.begin() + firstLine * ScreenWidth, frame_.begin() + (lastLine + 1) * ScreenWidth,
+            probe_->screen.begin() + firstLine * ScreenWidth);
   ++probe_->presents;
 }
 

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "screen/geometry.h"
 #include "screen/platform.h"
 
 namespace screen {
@@ -32,7 +33,7 @@ class HeadlessPlatform : public Platform {
 
     std::mutex mutex;
     std::deque<WindowEvent> events;
-    std::vector<std::uint32_t> screen = std::vector<std::uint32_t>(800 * 600);
+    std::vector<std::uint32_t> screen = std::vector<std::uint32_t>(PagePixels);
   };
 
   explicit HeadlessPlatform(std::shared_ptr<Probe> probe) : probe_(std::move(probe)) {}
@@ -48,7 +49,7 @@ class HeadlessPlatform : public Platform {
 
  private:
   std::shared_ptr<Probe> probe_;
-  std::vector<std::uint32_t> frame_ = std::vector<std::uint32_t>(800 * 600);
+  std::vector<std::uint32_t> frame_ = std::vector<std::uint32_t>(PagePixels);
 };
 
 }  // namespace screen

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "screen/geometry.h"
 #include "screen/rgb565.h"
 
 namespace screen {
@@ -16,11 +17,6 @@ using Text = std::string;
 // A colour as 0xRRGGBB; a negative value keeps the colour in force.
 using ColourValue = std::int32_t;
 constexpr ColourValue KeepColour = -1;
-
-constexpr int GridColumns = 100;
-constexpr int GridRows = 37;
-constexpr int CellWidth = 8;
-constexpr int CellHeight = 16;
 
 // The 5-6-5 form a colour is stored in: the low bits of each component are cut off.
 constexpr std::uint16_t storedColour(ColourValue colour) {
