@@ -27,6 +27,7 @@
 #include "e2e/x_server.h"
 #include "lister/lister.h"
 #include "screen/display.h"
+#include "screen/lifecycle.h"
 #include "support/cell_reader.h"
 
 namespace {

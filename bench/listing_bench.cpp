@@ -20,6 +20,7 @@
 #include "bench/painters.h"
 #include "lister/lister.h"
 #include "screen/display.h"
+#include "screen/lifecycle.h"
 #include "screen/testing.h"
 
 namespace {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "screen/display.h"
+#include "screen/lifecycle.h"
 #include "screen/glyphs.h"
 #include "screen/keyboard.h"
 #include "screen/platform.h"

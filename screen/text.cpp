@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "screen/display.h"
-#include "screen/display_lock.h"
+#include "screen/draw_target.h"
 #include "screen/glyphs.h"
 
 namespace screen {
@@ -44,7 +43,7 @@ struct GlyphMaskTable {
 };
 const GlyphMaskTable GlyphMasks;
 
-// The page, flags and lock of the open display; empty while none is open.
+// The page, flags, lock and beep of the open display; empty while none is open.
 DrawTarget target;
 
 std::uint16_t background() {
@@ -60,10 +59,7 @@ class Output {
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
   ~Output() {
-    if (!locked_) return;
-    if (target.changedLines != nullptr)
-      flagChangedLines(target.changedLines, firstLine_, lastLine_);
-    target.lock->unlockForProgram();
+    if (locked_) flagAndUnlock(target, firstLine_, lastLine_);
   }
   std::uint16_t* write(int firstLine, int lastLine) {
     if (!locked_) {
@@ -199,7 +195,7 @@ void output(std::string_view bytes) {
   for (const char byte : bytes) {
     switch (static_cast<std::uint8_t>(byte)) {
       case 7:
-        soundBeep();
+        target.beep();
         break;
       case 8:
         if (state.column > 0) --state.column;

@@ -44,8 +44,8 @@ void settlePendingWrap();
 
 // The text state to its opening values: white on black, cursor at row 1, column 1.
 void resetTextState();
-// The page, flags and lock drawing uses, from the display as it opens; an empty target
-// (as it closes) sends text to standard output again.
+// The page, flags, lock and beep drawing uses, which the display hands over as it opens;
+// an empty target (as it closes) sends text to standard output again.
 struct DrawTarget;
 void useDrawTarget(const DrawTarget& target);
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "screen/display.h"
+#include "screen/lifecycle.h"
 #include "screen/keyboard.h"
 #include "screen/platform/sdl_platform.h"
 

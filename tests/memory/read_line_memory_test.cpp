@@ -10,6 +10,7 @@
 #include <string>
 
 #include "screen/display.h"
+#include "screen/lifecycle.h"
 #include "screen/headless_platform.h"
 #include "screen/keyboard.h"
 #include "screen/testing.h"

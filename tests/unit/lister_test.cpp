@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "screen/display.h"
+#include "screen/lifecycle.h"
 #include "screen/headless_platform.h"
 #include "screen/keyboard.h"
 #include "screen/testing.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "screen/display.h"
+#include "screen/lifecycle.h"
 #include "screen/headless_platform.h"
 #include "screen/testing.h"
 #include "screen/text.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "screen/display.h"
+#include "screen/lifecycle.h"
 #include "screen/testing.h"
 #include "screen/text.h"
 #include "screen/values.h"
