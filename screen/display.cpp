@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <future>
@@ -18,7 +19,6 @@
 
 #include "screen/display_lock.h"
 #include "screen/draw_target.h"
-#include "screen/headless_platform.h"
 #include "screen/key_queue.h"
 #include "screen/pixels.h"
 #include "screen/platform.h"
@@ -300,10 +300,12 @@ bool openDisplay(bool fullScreen) {
     titleKnown = true;
   }
   installSignalHandlers();
-  auto opened = std::make_unique<OpenDisplay>(
-      platformFactory
-          ? platformFactory()
-          : std::make_unique<HeadlessPlatform>(std::make_shared<HeadlessPlatform::Probe>()));
+  if (!platformFactory) {
+    std::fputs("combinaciones: a display was opened with no platform chosen (usePlatform)\n",
+               stderr);
+    std::abort();
+  }
+  auto opened = std::make_unique<OpenDisplay>(platformFactory());
   // A display that does not come up goes the way every display goes: its destructor.
   if (!opened->start(fullScreen ? DisplayForm::FullScreen : DisplayForm::Window, title))
     return false;

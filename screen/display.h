@@ -52,7 +52,8 @@ void soundBeep();
 // The title the window shows: the program's file name without directory and extension.
 std::string windowTitleFor(const std::string& programPath);
 
-// Chooses the platform the next display opens with. Without one, the display runs headless.
+// Chooses the platform the next display opens with. Opening a display with none chosen is
+// a programming error: the program stops with a message.
 void usePlatform(std::function<std::unique_ptr<Platform>()> factory);
 
 }  // namespace screen

@@ -6,7 +6,8 @@
 
 namespace screen {
 
-// Opens the display with the platform usePlatform chose (display.h): full screen when
+// Opens the display with the platform usePlatform chose (display.h; none chosen stops the
+// program): full screen when
 // fullScreen is set and the platform allows it, else an 800 x 600 window (and the other
 // way round). Returns once the display is up or every attempt failed; screenReady() tells
 // which. Only 800 x 600 at 16 bits with 1 to 4 pages exists; any other request fails.

@@ -21,13 +21,16 @@ struct Cell {
 class CellGrid {
  public:
   // pixels: 5-6-5, `pitch` pixels per line; the grid starts at line `top`.
-  static CellGrid fromPage(const std::uint16_t* pixels, int pitch = screen::ScreenWidth, int top = 0);
+  static CellGrid fromPage(const std::uint16_t* pixels, int pitch = screen::ScreenWidth,
+                           int top = 0);
   // A screenshot in 0xRRGGBB, width pixels a line: each component's high bits are kept.
   static CellGrid fromPicture(const std::vector<std::uint32_t>& rgb, int width, int top = 0,
                               int left = 0);
 
   // Row 1 to 37, column 1 to 100.
-  const Cell& at(int row, int column) const { return cells_[(row - 1) * screen::GridColumns + (column - 1)]; }
+  const Cell& at(int row, int column) const {
+    return cells_[(row - 1) * screen::GridColumns + (column - 1)];
+  }
   // The characters of a row, one for each column; an unrecognised cell reads as '?'.
   std::string rowText(int row) const;
   std::string text(int row, int column, int length) const;

@@ -1,6 +1,5 @@
-// A platform with no window system: the screen is a 32-bit picture in memory, events
-// are whatever a test posts, and a beep is only counted. Tests and benchmarks use it to
-// run the whole text screen, display thread included, without a display.
+// Platforms with no window system, for tests, benchmarks and fuzzing only: they run the
+// whole text screen, display thread included, without a display.
 #pragma once
 
 #include <atomic>
@@ -10,11 +9,20 @@
 #include <mutex>
 #include <vector>
 
+#include "screen/display.h"
 #include "screen/geometry.h"
 #include "screen/platform.h"
 
-namespace screen {
+namespace support {
 
+using screen::DisplayForm;
+using screen::PagePixels;
+using screen::Platform;
+using screen::Surface;
+using screen::WindowEvent;
+
+// The screen is a 32-bit picture in memory, events are whatever a test posts, and a beep
+// is only counted.
 class HeadlessPlatform : public Platform {
  public:
   // What a test can see and do while the platform runs inside the display.
@@ -52,4 +60,23 @@ class HeadlessPlatform : public Platform {
   std::vector<std::uint32_t> frame_ = std::vector<std::uint32_t>(PagePixels);
 };
 
-}  // namespace screen
+// A headless platform whose screen takes no pixels: with no surface the display thread
+// copies no line, so its passes cost nothing and the changed-line flags stay exactly as
+// the drawing operations left them.
+class ShowsNothingPlatform : public HeadlessPlatform {
+ public:
+  using HeadlessPlatform::HeadlessPlatform;
+  ShowsNothingPlatform() : HeadlessPlatform(std::make_shared<Probe>()) {}
+  Surface surface() override { return {}; }
+};
+
+// Chooses a headless platform reporting to probe for the displays opened from now on.
+template <class Kind = HeadlessPlatform>
+void useHeadless(std::shared_ptr<HeadlessPlatform::Probe> probe) {
+  screen::usePlatform([probe] { return std::make_unique<Kind>(probe); });
+}
+
+// Appends keys to the open display's queue as its thread does, under the display lock.
+void pushKeys(const std::vector<screen::KeyCode>& keys);
+
+}  // namespace support
