@@ -187,7 +187,7 @@ bool keyWaiting() {
 
 void waitForKey(std::chrono::milliseconds timeout) {
   if (KeyQueue* keys = displayKeyQueue()) {
-    keys->waitForKey(timeout);
+    keys->waitForPush(timeout);
   } else {
     std::this_thread::sleep_for(timeout);
   }

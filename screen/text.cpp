@@ -187,7 +187,7 @@ void drawCharacter(Output& out, std::uint8_t glyph) {
   if (++state.column == GridColumns) passLastColumn();
 }
 
-void output(std::string_view bytes) {
+void printBytes(std::string_view bytes) {
   if (bytes.empty()) return;
   Output out;
   settleWrap(out);
@@ -242,7 +242,7 @@ bool paintChanged(std::string_view text, std::uint64_t changed) {
   for (; changed != 0; changed &= changed - 1) {
     const int i = std::countr_zero(changed);
     const auto glyph = static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]);
-    // A byte that acts: the cells drawn so far are the ones output() draws there too.
+    // A byte that acts: the cells drawn so far are the ones printBytes draws there too.
     if (glyph < 14 && ((ActingBytes >> glyph) & 1) != 0) return false;
     paintCell(pixels + i * CellWidth, glyph, paint);
     shows[i] = colours | glyph;
@@ -257,12 +257,12 @@ void printInGeneral(std::string_view text, bool newLine) {
     if (newLine) std::fwrite("\r\n", 1, 2, stdout);
     return;
   }
-  output(text);
-  if (newLine) output("\r\n");
+  printBytes(text);
+  if (newLine) printBytes("\r\n");
 }
 
 void lineEndInGeneral() {
-  output("\r\n");
+  printBytes("\r\n");
 }
 
 void wrapAfterLastColumn() {

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "screen/display.h"
-#include "screen/lifecycle.h"
 #include "screen/keyboard.h"
+#include "screen/lifecycle.h"
 #include "screen/platform/sdl_platform.h"
 
 int main() {
