@@ -266,8 +266,10 @@ TEST_F(Desktop, TwoMonitorsThePrimaryOnTheRight) {
       runCommand({"xrandr", "--listmonitors"}, server->environment()).output);
   std::string line, held;
   while (std::getline(monitors, line))
-    if (line.ends_with(" DUMMY1")) held = line.substr(4, line.find(' ', 4) - 4);
-  ASSERT_TRUE(server->xrandr({"--delmonitor", held.substr(held.find_first_not_of("+*"))}));
+    if (line.ends_with(" DUMMY1")) held = line.substr(line.find_first_not_of("+* ", 3));
+  held = held.substr(0, held.find(' '));
+  ASSERT_FALSE(held.empty()) << "no monitor shows DUMMY1";
+  ASSERT_TRUE(server->xrandr({"--delmonitor", held}));
   program->signal(SIGTERM);
   EXPECT_EQ(program->waitForExit(WaitTimeout), 128 + SIGTERM) << program->errors();
   EXPECT_EQ(server->currentMode("DUMMY1"), "1920x1080");
