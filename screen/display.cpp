@@ -94,7 +94,7 @@ DisplayForm otherForm(DisplayForm form) {
 // The program's thread writes the work page, sets changed-line flags and takes keys
 // under the display lock; the display thread copies the shown page, clears flags and
 // pushes keys under the same lock. Only the display thread touches the platform (but for
-// the beep) and the form and activity.
+// the beep), which keeps the current form, and the activity.
 class OpenDisplay {
  public:
   explicit OpenDisplay(std::unique_ptr<Platform> platform) : platform_(std::move(platform)) {}
@@ -173,11 +173,7 @@ class OpenDisplay {
 
   bool bringUp(DisplayForm requested, const std::string& title) {
     if (!platform_->start(title)) return false;
-    form_ = requested;
-    if (!platform_->openForm(form_)) {
-      form_ = otherForm(requested);
-      if (!platform_->openForm(form_)) return false;
-    }
+    if (!platform_->openForm(requested) && !platform_->openForm(otherForm(requested))) return false;
     active_ = true;
     return true;
   }
@@ -188,7 +184,7 @@ class OpenDisplay {
   // Returns the first and last line copied (first > last when none was).
   std::pair<int, int> copyChangedLines() {
     int first = ScreenHeight, last = -1, copied = 0;
-    if (!active_ && form_ == DisplayForm::FullScreen) return {first, last};
+    if (!active_ && platform_->form() == DisplayForm::FullScreen) return {first, last};
     const Surface target = platform_->surface();
     if (target.pixels == nullptr) return {first, last};
     const std::uint16_t* source = page(shown);
@@ -207,13 +203,9 @@ class OpenDisplay {
   }
 
   void switchForm() {
+    const DisplayForm current = platform_->form();
     platform_->closeForm();
-    const DisplayForm wanted = otherForm(form_);
-    if (platform_->openForm(wanted)) {
-      form_ = wanted;
-    } else {
-      platform_->openForm(form_);
-    }
+    if (!platform_->openForm(otherForm(current))) platform_->openForm(current);
     flagAllLines();
     active_ = true;
   }
@@ -243,7 +235,6 @@ class OpenDisplay {
   void refreshPass();
 
   std::unique_ptr<Platform> platform_;
-  DisplayForm form_ = DisplayForm::Window;
   bool active_ = false;
   std::thread thread_;
   std::atomic<bool> running_{false};

@@ -48,6 +48,9 @@ class Platform {
   virtual bool openForm(DisplayForm form) = 0;
   // Takes the current form down: window gone, the desktop's own mode back.
   virtual void closeForm() = 0;
+  // The form last asked of openForm: the one on screen while a window is open. The one
+  // record of it; the display asks here rather than keeping a copy.
+  virtual DisplayForm form() const = 0;
   // Restores what start saved and disconnects.
   virtual void stop() = 0;
 

@@ -78,6 +78,7 @@ class SdlPlatform final : public Platform {
   bool start(const std::string& title) override;
   bool openForm(DisplayForm form) override;
   void closeForm() override;
+  DisplayForm form() const override { return form_; }
   void stop() override;
   Surface surface() override;
   void present(int firstLine, int lastLine) override;

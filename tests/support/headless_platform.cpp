@@ -25,6 +25,7 @@ bool HeadlessPlatform::start(const std::string&) {
 }
 
 bool HeadlessPlatform::openForm(DisplayForm form) {
+  form_ = form;
   if (form == DisplayForm::Window ? probe_->failWindow.load() : probe_->failFullScreen.load())
     return false;
   probe_->form = form;

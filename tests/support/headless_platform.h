@@ -49,6 +49,7 @@ class HeadlessPlatform : public Platform {
   bool start(const std::string& title) override;
   bool openForm(DisplayForm form) override;
   void closeForm() override;
+  DisplayForm form() const override { return form_; }
   void stop() override {}
   Surface surface() override;
   void present(int firstLine, int lastLine) override;
@@ -57,6 +58,7 @@ class HeadlessPlatform : public Platform {
 
  private:
   std::shared_ptr<Probe> probe_;
+  DisplayForm form_ = DisplayForm::Window;
   std::vector<std::uint32_t> frame_ = std::vector<std::uint32_t>(PagePixels);
 };
 
