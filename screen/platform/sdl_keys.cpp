@@ -68,9 +68,9 @@ constexpr KeyRow KeypadNavigation[] = {
     {SDLK_KP_5, 0, 0, 0, 0},
 };
 
-// Keys with control characters, which SDL sends no text for. Alt+Enter belongs to the
-// display (a change of form) and gives no key; Ctrl+Enter is a line feed as on the PC.
-// Ctrl+Space gives a space, since SDL sends no text for it.
+// Keys with control characters, which SDL sends no text for. Ctrl+Enter is a line feed
+// as on the PC; Alt+Enter never reaches the table (switchesForm). Ctrl+Space gives a
+// space, since SDL sends no text for it.
 constexpr KeyRow EditingKeys[] = {
     {SDLK_RETURN, KeyEnter, KeyEnter, KeyLineFeed, 0},
     {SDLK_KP_ENTER, KeyEnter, KeyEnter, KeyLineFeed, 0},
@@ -201,6 +201,11 @@ char32_t queuedText() {
 }
 
 }  // namespace
+
+bool switchesForm(const SDL_KeyboardEvent& event) {
+  const SDL_Keycode key = event.keysym.sym;
+  return (key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.keysym.mod & KMOD_ALT) != 0;
+}
 
 int SdlKeyTranslator::keyDown(const SDL_KeyboardEvent& event, KeyCode* codes, int capacity) {
   swallowText_ = 0;

@@ -12,11 +12,16 @@
 
 namespace screen {
 
+// Whether the key press is Alt with either Enter key: the display's change of form, which
+// gives no key. The platform asks before it hands a press to the translator.
+bool switchesForm(const SDL_KeyboardEvent& event);
+
 class SdlKeyTranslator {
  public:
   // Each writes the key codes the event gives into codes (room for `capacity`) and
   // returns how many it wrote. Call keyDown as soon as its event is taken from SDL's
-  // queue: it looks ahead in the queue for the text the same key press typed.
+  // queue: it looks ahead in the queue for the text the same key press typed. A press
+  // that switchesForm is not for keyDown.
   int keyDown(const SDL_KeyboardEvent& event, KeyCode* codes, int capacity);
   int textInput(const SDL_TextInputEvent& event, KeyCode* codes, int capacity);
 

@@ -449,9 +449,8 @@ void SdlPlatform::translate(const SDL_Event& event) {
       }
       break;
     case SDL_KEYDOWN: {
-      const SDL_Keycode key = event.key.keysym.sym;
-      if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT)) {
-        // Alt+Enter switches the form; holding it down does not switch back and forth.
+      if (switchesForm(event.key)) {
+        // Holding Alt+Enter down does not switch back and forth.
         if (event.key.repeat == 0) add(WindowEventKind::ToggleForm);
         break;
       }

@@ -15,6 +15,7 @@ namespace {
 using screen::extendedKey;
 using screen::KeyCode;
 using screen::SdlKeyTranslator;
+using screen::switchesForm;
 using Codes = std::vector<KeyCode>;
 
 // Runs SDL's event queue, with no display, so that a press's text event waits behind its
@@ -261,9 +262,34 @@ TEST_F(KeyPress, OtherCombinations) {
   EXPECT_EQ(press(SDLK_KP_MULTIPLY, KMOD_RALT, "*"), Codes{x(0x37)});
 }
 
-TEST_F(KeyPress, AltEnterAndModifiersAloneGiveNothing) {
-  EXPECT_EQ(press(SDLK_RETURN, KMOD_LALT), Codes{});
-  EXPECT_EQ(press(SDLK_KP_ENTER, KMOD_RALT), Codes{});
+// Alt with either Enter key, whatever else is held, is the display's change of form and
+// never reaches the translator; Enter without Alt, and Alt with any other key, are keys.
+TEST(SwitchesForm, AltWithEitherEnterKeyAndNothingElse) {
+  struct Case {
+    SDL_Keycode key;
+    Uint16 mod;
+    bool switches;
+  };
+  const Case cases[] = {
+      {SDLK_RETURN, KMOD_LALT, true},
+      {SDLK_KP_ENTER, KMOD_RALT, true},
+      {SDLK_RETURN, KMOD_LALT | KMOD_LSHIFT, true},
+      {SDLK_RETURN, KMOD_NONE, false},
+      {SDLK_KP_ENTER, KMOD_LCTRL, false},
+      {SDLK_RETURN, KMOD_RSHIFT, false},
+      {SDLK_SPACE, KMOD_LALT, false},
+      {SDLK_F4, KMOD_LALT, false},
+  };
+  for (const Case& c : cases) {
+    SDL_KeyboardEvent event{};
+    event.type = SDL_KEYDOWN;
+    event.keysym.sym = c.key;
+    event.keysym.mod = c.mod;
+    EXPECT_EQ(switchesForm(event), c.switches) << SDL_GetKeyName(c.key) << " mod " << c.mod;
+  }
+}
+
+TEST_F(KeyPress, ModifiersAloneGiveNothing) {
   for (const SDL_Keycode key :
        {SDLK_LSHIFT, SDLK_RSHIFT, SDLK_LCTRL, SDLK_RCTRL, SDLK_LALT, SDLK_RALT, SDLK_CAPSLOCK,
         SDLK_NUMLOCKCLEAR, SDLK_MODE, SDLK_LGUI, SDLK_SCROLLLOCK}) {
