@@ -22,7 +22,7 @@
 #include "screen/key_queue.h"
 #include "screen/pixels.h"
 #include "screen/platform.h"
-#include "screen/testing.h"
+#include "screen/private/display_state.h"
 
 namespace screen {
 namespace {
@@ -95,7 +95,7 @@ DisplayForm otherForm(DisplayForm form) {
 // under the display lock; the display thread copies the shown page, clears flags and
 // pushes keys under the same lock. Only the display thread touches the platform (but for
 // the beep), which keeps the current form, and the activity.
-class OpenDisplay {
+class OpenDisplay : public DisplayState {
  public:
   explicit OpenDisplay(std::unique_ptr<Platform> platform) : platform_(std::move(platform)) {}
   OpenDisplay(const OpenDisplay&) = delete;
@@ -126,22 +126,10 @@ class OpenDisplay {
 
   bool onDisplayThread() const { return std::this_thread::get_id() == thread_.get_id(); }
 
-  std::uint16_t* page(int index) { return pixels.get() + index * PagePixels; }
   // The flags drawing sets: those of the page lines when the work page is the shown one,
   // else none, since nothing drawn then needs copying.
   std::uint8_t* flagsForDrawing() { return work == shown ? changed.data() : nullptr; }
   void beep() { platform_->beep(); }
-
-  // Pages and flags, shared under the display lock.
-  std::unique_ptr<std::uint16_t[]> pixels{new std::uint16_t[PageCount * PagePixels]()};
-  std::array<std::uint8_t, ScreenHeight> changed{};
-  int work = 0;
-  int shown = 0;
-  KeyQueue keys;
-
-  std::atomic<std::uint64_t> passCount{0};
-  std::atomic<std::uint64_t> copiedLineCount{0};
-  std::atomic<std::int64_t> longestWaitNanos{0};
 
  private:
   // The display thread: brings the window up, refreshes until told to stop or an ending
@@ -337,8 +325,8 @@ void unlockDisplay(int firstLine, int lastLine) {
   flagAndUnlock(displayDrawTarget(), firstLine, lastLine);
 }
 
-std::uint16_t* workPage() {
-  return display->page(display->work);
+DisplayState* openDisplayState() {
+  return display.get();
 }
 
 KeyQueue* displayKeyQueue() {
@@ -347,36 +335,6 @@ KeyQueue* displayKeyQueue() {
 
 void soundBeep() {
   if (display) display->beep();
-}
-
-// ---- For tests and benchmarks -------------------------------------------------------
-
-const std::uint16_t* shownPage() {
-  return display->page(display->shown);
-}
-
-bool lineChanged(int y) {
-  lockDisplay();
-  const bool changed = display && display->changed[static_cast<std::size_t>(y)] != 0;
-  unlockDisplay();
-  return changed;
-}
-
-DisplayStats displayStats() {
-  if (!display) return {};
-  return DisplayStats{display->passCount.load(), display->copiedLineCount.load(),
-                      static_cast<double>(display->longestWaitNanos.load()) * 1e-9};
-}
-
-void pushKey(KeyCode code) {
-  if (display) display->keys.push(code);
-}
-
-void clearKeys() {
-  if (!display) return;
-  lockDisplay();
-  display->keys.clear();
-  unlockDisplay();
 }
 
 }  // namespace screen

@@ -1,5 +1,6 @@
 // Operations for tests and benchmarks only: they look inside the display and the key
-// queue, or put keys in as the display thread would. The program itself uses none of them.
+// queue, or put keys in as the display thread would. The program itself uses none of them:
+// their bodies (testing.cpp) are built into the test-support library, never the program.
 #pragma once
 
 #include <cstdint>
