@@ -99,10 +99,6 @@ std::uint64_t availableMemory() {
   return available;
 }
 
-void* LabelTable::allocate(std::size_t bytes) {
-  return ::operator new(bytes, std::nothrow);
-}
-
 void LabelTable::Free::operator()(char* p) const {
   ::operator delete(p);
 }
@@ -116,15 +112,14 @@ std::uint64_t LabelTable::bytesFor(std::int32_t n) {
 }
 
 LabelTable::Outcome LabelTable::build(std::int32_t n, std::uint64_t memoryBytes,
-                                      const std::function<bool()>& stopRequested,
-                                      Allocate allocateBytes) {
+                                      const std::function<bool()>& stopRequested) {
   slots_.reset();
   stride_ = 0;
   if (n < 1) return Outcome::Built;
   const std::uint64_t bytes = bytesFor(n);
   if (bytes > memoryBytes || bytes > std::numeric_limits<std::size_t>::max())
     return Outcome::NoMemory;
-  slots_.reset(static_cast<char*>(allocateBytes(static_cast<std::size_t>(bytes))));
+  slots_.reset(static_cast<char*>(::operator new(static_cast<std::size_t>(bytes), std::nothrow)));
   if (!slots_) return Outcome::NoMemory;
   stride_ = static_cast<std::int64_t>(bytes / (std::uint64_t(n) + 1));
 

@@ -42,8 +42,6 @@ constexpr int GridPitch = 17;
 // labels live in one block of memory.
 class LabelTable {
  public:
-  using Allocate = void* (*)(std::size_t bytes);
-  static void* allocate(std::size_t bytes);
   // While a large table is built, stopRequested is asked after every LabelsPerStopCheck
   // labels: at a few nanoseconds a label, well under a millisecond apart.
   static constexpr std::int64_t LabelsPerStopCheck = std::int64_t{1} << 16;
@@ -56,8 +54,7 @@ class LabelTable {
   // memoryBytes or the allocation fails; Stopped when stopRequested returns true while
   // they are built. In both the table is left empty, its memory given back.
   Outcome build(std::int32_t n, std::uint64_t memoryBytes = UINT64_MAX,
-                const std::function<bool()>& stopRequested = {},
-                Allocate allocate = &LabelTable::allocate);
+                const std::function<bool()>& stopRequested = {});
 
   std::string_view label(std::int64_t i) const {
     const char* slot = slots_.get() + i * stride_;

@@ -1,14 +1,10 @@
-// The line input when memory runs out. This binary replaces the global operator new, so
-// that a test can make every allocation of its own thread fail; that is why it is not
-// part of the other unit tests.
+// The line input when memory runs out.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <initializer_list>
-#include <memory>
-#include <new>
 #include <string>
 
+#include "memory/no_memory.h"
 #include "screen/display.h"
 #include "screen/keyboard.h"
 #include "screen/lifecycle.h"
@@ -19,62 +15,7 @@
 
 namespace {
 
-// Set on one thread only: the display thread and the test framework keep their memory.
-thread_local bool allocationsFail = false;
-
-void* allocate(std::size_t bytes) {
-  if (allocationsFail) throw std::bad_alloc();
-  if (void* p = std::malloc(bytes == 0 ? 1 : bytes)) return p;
-  throw std::bad_alloc();
-}
-
-void* allocateOrNull(std::size_t bytes) noexcept {
-  return allocationsFail ? nullptr : std::malloc(bytes == 0 ? 1 : bytes);
-}
-
-}  // namespace
-
-void* operator new(std::size_t bytes) {
-  return allocate(bytes);
-}
-void* operator new[](std::size_t bytes) {
-  return allocate(bytes);
-}
-void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
-  return allocateOrNull(bytes);
-}
-void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept {
-  return allocateOrNull(bytes);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
-}
-
-namespace {
-
-// Every allocation of this thread fails while one of these lives.
-class NoMemory {
- public:
-  NoMemory() { allocationsFail = true; }
-  ~NoMemory() { allocationsFail = false; }
-  NoMemory(const NoMemory&) = delete;
-  NoMemory& operator=(const NoMemory&) = delete;
-};
+using memory_test::NoMemory;
 
 class ReadLineMemory : public support::HeadlessScreen {
  protected:

@@ -288,29 +288,6 @@ TEST(LabelTable, NoLabelsBelowOne) {
   EXPECT_EQ(lister::LabelTable::bytesFor(-3), 0u);
 }
 
-// Counts the allocations asked of it and gives none.
-std::size_t allocationsAsked = 0;
-void* refuseAllocation(std::size_t) {
-  ++allocationsAsked;
-  return nullptr;
-}
-
-TEST(LabelTable, NoTableWithoutMemory) {
-  lister::LabelTable labels;
-  allocationsAsked = 0;
-  EXPECT_EQ(labels.build(49, UINT64_MAX, {}, refuseAllocation), Outcome::NoMemory);
-  EXPECT_EQ(allocationsAsked, 1u);
-  // A table larger than the memory there is is not even asked for: the system might grant
-  // it and then end the program while it is filled.
-  const std::uint64_t needed = lister::LabelTable::bytesFor(100000000);
-  EXPECT_EQ(needed, 100000001u * 11);
-  EXPECT_EQ(labels.build(100000000, needed - 1, {}, refuseAllocation), Outcome::NoMemory);
-  EXPECT_EQ(allocationsAsked, 1u);
-  // The table is usable again once memory can be had.
-  ASSERT_EQ(labels.build(7, lister::LabelTable::bytesFor(7)), Built);
-  EXPECT_EQ(labels.label(7), "07");
-}
-
 TEST(LabelTable, StopsWhenAskedWhileBuilding) {
   // The request is looked at every LabelsPerStopCheck labels, and the third look ends it.
   constexpr std::int64_t Every = lister::LabelTable::LabelsPerStopCheck;
@@ -538,7 +515,7 @@ TEST_F(ListerTest, SummaryCountsBeyond32Bits) {
 TEST_F(ListerTest, NoMemoryMessage) {
   ASSERT_EQ(prompted("49"), 49);
   lister::LabelTable labels;
-  ASSERT_EQ(labels.build(49, UINT64_MAX, {}, refuseAllocation), Outcome::NoMemory);
+  ASSERT_EQ(labels.build(49, 0), Outcome::NoMemory);
   lister::showNoMemory(49);
   const CellGrid grid = page();
   EXPECT_EQ(grid.rowText(34), padded(" > NO HAY MEMORIA SUFICIENTE PARA 49 ELEMENTOS."));
