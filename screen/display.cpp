@@ -89,7 +89,8 @@ DisplayForm otherForm(DisplayForm form) {
 }
 
 // Everything that belongs to one open display: built by openScreen, and gone, window and
-// all, when the object goes. Adding state to the display means adding a member here.
+// all, when the object goes. Adding state to the display means adding a member here: to
+// DisplayState (private/display_state.h) when the program's thread reads it too.
 //
 // The program's thread writes the work page, sets changed-line flags and takes keys
 // under the display lock; the display thread copies the shown page, clears flags and

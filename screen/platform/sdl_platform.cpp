@@ -113,6 +113,7 @@ class SdlPlatform final : public Platform {
   Uint32 windowId_ = 0;
   // X11's switched mode while the full-screen form is open.
   std::unique_ptr<X11ModeSwitch> modeSwitch_;
+  // The form last asked of openForm: the display's one record of it (Platform::form).
   DisplayForm form_ = DisplayForm::Window;
   int topOffset_ = 0;
   bool frameCentred_ = true;
