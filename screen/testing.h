@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "screen/cell_painters.h"
 #include "screen/keys.h"
 
 namespace screen {
@@ -26,5 +27,10 @@ DisplayStats displayStats();
 void pushKey(KeyCode code);
 // Empties the open display's queue.
 void clearKeys();
+
+// The painting path in use, and a choice of another; a path the processor does not run
+// leaves the plain one in use.
+PaintingPath paintingPath();
+void usePaintingPath(PaintingPath path);
 
 }  // namespace screen

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "screen/cell_painters.h"
 #include "screen/display.h"
 #include "screen/display_lock.h"
 #include "screen/glyphs.h"
@@ -19,6 +20,7 @@ TextState state;
 namespace {
 
 using text_internal::BackgroundShift;
+using text_internal::paintCells;
 using text_internal::ForegroundShift;
 using text_internal::state;
 
@@ -26,23 +28,6 @@ constexpr int GridLines = GridRows * CellHeight;  // pixel lines 0 to 591 hold t
 constexpr std::uint64_t UnknownCell = ~std::uint64_t{0};
 // The bytes 7, 8, 9, 10 and 13, which act instead of being drawn, as bits.
 constexpr std::uint32_t ActingBytes = 1 << 7 | 1 << 8 | 1 << 9 | 1 << 10 | 1 << 13;
-
-// Eight 5-6-5 pixels, one glyph row of a cell, as one 16-byte vector.
-using PixelRow = std::uint16_t __attribute__((vector_size(16)));
-
-// GlyphMasks[glyph][y] has 0xFFFF in each pixel of row y that the glyph sets, so that
-// painting a pixel row is one load, two operations and one store. 64 KB, built at start-up
-// from the glyph table.
-struct GlyphMaskTable {
-  PixelRow rows[256][GlyphHeight];
-  GlyphMaskTable() {
-    for (int glyph = 0; glyph < 256; ++glyph)
-      for (int y = 0; y < GlyphHeight; ++y)
-        for (int x = 0; x < GlyphWidth; ++x)
-          rows[glyph][y][x] = (Glyphs[glyph][y] & (0x80 >> x)) ? 0xFFFF : 0;
-  }
-};
-const GlyphMaskTable GlyphMasks;
 
 // The page, flags and lock of the open display; empty while none is open.
 DrawTarget target;
@@ -84,32 +69,13 @@ class Output {
   int lastLine_ = 0;
 };
 
-// The colours in force as painting uses them: the background in every pixel, and what
-// turns a background pixel into a foreground one.
-struct CellColours {
-  PixelRow back;
-  PixelRow flip;
-};
-CellColours cellColours() {
-  const auto fore = static_cast<std::uint16_t>(state.colours >> ForegroundShift);
-  return CellColours{PixelRow{} + background(),
-                     PixelRow{} + static_cast<std::uint16_t>(fore ^ background())};
+std::uint16_t foreground() {
+  return static_cast<std::uint16_t>(state.colours >> ForegroundShift);
 }
 
 // The top-left pixel of a cell in the page.
 std::uint16_t* cellPixels(std::uint16_t* page, int row, int column) {
   return page + row * CellHeight * ScreenWidth + column * CellWidth;
-}
-
-// Paints the whole cell: glyph bits in the foreground, the rest in the background.
-[[gnu::always_inline]] inline void paintCell(std::uint16_t* target, std::uint8_t glyph,
-                                             const CellColours& colours) {
-  const PixelRow* masks = GlyphMasks.rows[glyph];
-#pragma GCC unroll 16
-  for (int y = 0; y < CellHeight; ++y) {
-    const PixelRow pixels = colours.back ^ (masks[y] & colours.flip);
-    std::memcpy(target + y * ScreenWidth, &pixels, sizeof pixels);
-  }
 }
 
 // Gives a cell the glyph in the colours in force; a cell that shows it already is left.
@@ -118,7 +84,8 @@ void drawCell(Output& out, int row, int column, std::uint8_t glyph) {
   std::uint64_t& shown = state.shows[row][column];
   if (shown == key) return;
   const int top = row * CellHeight;
-  paintCell(cellPixels(out.write(top, top + CellHeight - 1), row, column), glyph, cellColours());
+  paintCells(cellPixels(out.write(top, top + CellHeight - 1), row, column), &glyph, 1,
+             foreground(), background());
   shown = key;
 }
 
@@ -231,27 +198,42 @@ void output(std::string_view bytes) {
 
 namespace text_internal {
 
-bool paintChanged(std::string_view text, std::uint64_t changed) {
-  // Past 64 cells the bits are shared: the general path takes such a text.
-  if (text.size() > LongestInRow) return false;
-  // Characters on the cursor's row: one write names the row's lines, and each cell whose
-  // bit is set is painted as drawCell paints it. The state is read once: the page's
-  // stores could otherwise alias it.
-  Output out;
-  const int top = state.row * CellHeight;
-  std::uint16_t* pixels = cellPixels(out.write(top, top + CellHeight - 1), state.row, state.column);
+bool paintFrom(std::string_view text, std::size_t first) {
+  const std::size_t length = text.size();
+  // Past 64 cells the mask has no room: the general path takes such a text.
+  if (length > LongestInRow) return false;
+  // One bit for each cell that changes. The state is read once: the page's stores could
+  // otherwise alias it.
+  const auto* glyphs = reinterpret_cast<const std::uint8_t*>(text.data());
   std::uint64_t* shows = &state.shows[state.row][state.column];
   const std::uint64_t colours = state.colours;
-  const CellColours paint = cellColours();
-  for (; changed != 0; changed &= changed - 1) {
-    const int i = std::countr_zero(changed);
-    const auto glyph = static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]);
-    // A byte that acts: the cells drawn so far are the ones output() draws there too.
-    if (glyph < 14 && ((ActingBytes >> glyph) & 1) != 0) return false;
-    paintCell(pixels + i * CellWidth, glyph, paint);
+  std::uint64_t changed = std::uint64_t{1} << first;
+  for (std::size_t i = first + 1; i < length; ++i)
+    changed |= std::uint64_t{shows[i] != (colours | glyphs[i])} << i;
+  // A byte that acts ends the cells painted here: those before it are the ones output()
+  // draws there too.
+  bool acting = false;
+  for (std::uint64_t rest = changed; rest != 0; rest &= rest - 1) {
+    const int i = std::countr_zero(rest);
+    const std::uint8_t glyph = glyphs[i];
+    if (glyph < 14 && ((ActingBytes >> glyph) & 1) != 0) [[unlikely]] {
+      changed &= (std::uint64_t{1} << i) - 1;
+      acting = true;
+      break;
+    }
     shows[i] = colours | glyph;
   }
-  return true;
+  if (changed != 0) {
+    // Under the lock, as Output does for a whole output, but for one row: its 16 lines.
+    const int top = state.row * CellHeight;
+    target.lock->lockForProgram();
+    paintCells(cellPixels(target.page, state.row, state.column), glyphs, changed, foreground(),
+               background());
+    if (target.changedLines != nullptr)
+      flagChangedLines(target.changedLines, top, top + CellHeight - 1);
+    target.lock->unlockForProgram();
+  }
+  return !acting;
 }
 
 void printInGeneral(std::string_view text, bool newLine) {
