@@ -4,8 +4,10 @@
 // of painters.h in the same invocation, so that the figures are compared as ratios: the
 // machine is shared and its absolute times wander.
 //
-// usage: listing_bench [--only program|straight|skip] [n...]   (default: 49)
-// --only runs one of the three, for a profiler (callgrind counts instructions per entry).
+// usage: listing_bench [--only program|straight|skip] [--path plain|avx2|avx512] [n...]
+// (default: 49). --only runs one of the three, for a profiler (callgrind counts
+// instructions per entry); --path paints through that path instead of the widest the
+// processor runs.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -79,12 +81,20 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
       only = argv[++i];
+    } else if (std::strcmp(argv[i], "--path") == 0 && i + 1 < argc) {
+      const std::string path = argv[++i];
+      screen::usePaintingPath(path == "avx512" ? screen::PaintingPath::Avx512
+                              : path == "avx2" ? screen::PaintingPath::Avx2
+                                               : screen::PaintingPath::Plain);
     } else {
       counts.push_back(std::atoi(argv[i]));
     }
   }
   if (counts.empty()) counts.push_back(49);
   const bool all = only.empty();
+  std::printf("painting path: %s (widest this processor runs: %s)\n",
+              screen::paintingPathName(screen::paintingPath()),
+              screen::paintingPathName(screen::bestPaintingPath()));
   int status = 0;
   for (const int n : counts) {
     std::printf("n=%d\n", n);

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "screen/cell_painters.h"
 #include "screen/keys.h"
+#include "screen/painting_path.h"
 
 namespace screen {
 

@@ -9,6 +9,7 @@
 #include "screen/display.h"
 #include "screen/display_lock.h"
 #include "screen/glyphs.h"
+#include "screen/testing.h"
 
 namespace screen {
 namespace text_internal {
@@ -20,7 +21,8 @@ TextState state;
 namespace {
 
 using text_internal::BackgroundShift;
-using text_internal::paintCells;
+using cell_painters::PlainCells;
+using text_internal::LongestInRow;
 using text_internal::ForegroundShift;
 using text_internal::state;
 
@@ -84,8 +86,8 @@ void drawCell(Output& out, int row, int column, std::uint8_t glyph) {
   std::uint64_t& shown = state.shows[row][column];
   if (shown == key) return;
   const int top = row * CellHeight;
-  paintCells(cellPixels(out.write(top, top + CellHeight - 1), row, column), &glyph, 1,
-             foreground(), background());
+  PlainCells::paint(cellPixels(out.write(top, top + CellHeight - 1), row, column), &glyph, 1,
+                    foreground(), background());
   shown = key;
 }
 
@@ -194,11 +196,8 @@ void output(std::string_view bytes) {
   endOutput(out, lastDrawn);
 }
 
-}  // namespace
-
-namespace text_internal {
-
-bool paintFrom(std::string_view text, std::size_t first) {
+template <class Cells>
+bool paintFromWith(std::string_view text, std::size_t first) {
   const std::size_t length = text.size();
   // Past 64 cells the mask has no room: the general path takes such a text.
   if (length > LongestInRow) return false;
@@ -227,14 +226,51 @@ bool paintFrom(std::string_view text, std::size_t first) {
     // Under the lock, as Output does for a whole output, but for one row: its 16 lines.
     const int top = state.row * CellHeight;
     target.lock->lockForProgram();
-    paintCells(cellPixels(target.page, state.row, state.column), glyphs, changed, foreground(),
-               background());
+    Cells::paint(cellPixels(target.page, state.row, state.column), glyphs, changed, foreground(),
+                 background());
     if (target.changedLines != nullptr)
       flagChangedLines(target.changedLines, top, top + CellHeight - 1);
     target.lock->unlockForProgram();
   }
   return !acting;
 }
+
+// paintFrom for each path: everything it calls is inlined, the painting in the path's
+// own instructions.
+[[gnu::flatten]] bool paintFromPlain(std::string_view text, std::size_t first) {
+  return paintFromWith<PlainCells>(text, first);
+}
+#if defined(__x86_64__)
+__attribute__((target("avx2"), flatten)) bool paintFromAvx2(std::string_view text,
+                                                            std::size_t first) {
+  return paintFromWith<cell_painters::Avx2Cells>(text, first);
+}
+__attribute__((target("avx512f,avx512vl"), flatten)) bool paintFromAvx512(std::string_view text,
+                                                                          std::size_t first) {
+  return paintFromWith<cell_painters::Avx512Cells>(text, first);
+}
+#endif
+
+text_internal::PaintFrom paintFromFor(PaintingPath path) {
+#if defined(__x86_64__)
+  switch (path) {
+    case PaintingPath::Plain:
+      break;
+    case PaintingPath::Avx2:
+      return paintFromAvx2;
+    case PaintingPath::Avx512:
+      return paintFromAvx512;
+  }
+#endif
+  (void)path;
+  return paintFromPlain;
+}
+
+}  // namespace
+
+namespace text_internal {
+
+PaintFrom paintFrom = paintFromFor(bestPaintingPath());
 
 void printInGeneral(std::string_view text, bool newLine) {
   if (!state.drawing) {
@@ -290,6 +326,16 @@ CellPosition cursorPosition() {
 
 CellPosition gridSize() {
   return CellPosition{GridRows, GridColumns};
+}
+
+PaintingPath paintingPath() {
+  for (const PaintingPath path : {PaintingPath::Plain, PaintingPath::Avx2, PaintingPath::Avx512})
+    if (paintFromFor(path) == text_internal::paintFrom && paintingPathRuns(path)) return path;
+  return PaintingPath::Plain;
+}
+
+void usePaintingPath(PaintingPath path) {
+  text_internal::paintFrom = paintFromFor(paintingPathRuns(path) ? path : PaintingPath::Plain);
 }
 
 void settlePendingWrap() {

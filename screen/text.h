@@ -89,8 +89,9 @@ constexpr std::size_t LongestInRow = 64;
 // shows, to the text's end, each that differs, as output() in text.cpp would draw them.
 // Returns false, the cursor unmoved, for a text longer than LongestInRow or one holding a
 // byte that acts, which only the general path takes; cells painted before that byte are
-// the ones it paints too.
-bool paintFrom(std::string_view text, std::size_t first);
+// the ones it paints too. Chosen for the processor when the program starts (text.cpp).
+using PaintFrom = bool (*)(std::string_view text, std::size_t first);
+extern PaintFrom paintFrom;
 // printText's general path: every byte by its rule, or standard output with no display.
 void printInGeneral(std::string_view text, bool newLine);
 // A line end where it may scroll or settle a pending wrap (output() in text.cpp).
