@@ -31,81 +31,84 @@ struct GlyphMaskTable {
 };
 extern const GlyphMaskTable GlyphMasks;
 
-// Each path's paint() paints the cells whose bits are set in cells, bit i for the cell i
-// places right of pixels (a cell's top-left pixel in the page), with glyph glyphs[i]: the
+// Each path paints one cell at a time: colours() once for the colours in force, then
+// paint() for each cell, given its top-left pixel in the page and its glyph: the
 // foreground where the glyph sets a pixel, the background elsewhere (5-6-5), that is
 // back ^ (mask & (fore ^ back)). One 16-byte store per pixel row in every path: a cell's
 // rows lie a page line apart.
 
 struct PlainCells {
-  static void paint(std::uint16_t* pixels, const std::uint8_t* glyphs, std::uint64_t cells,
-                    std::uint16_t foreground, std::uint16_t background) {
-    const PixelRow back = PixelRow{} + background;
-    const PixelRow flip = PixelRow{} + static_cast<std::uint16_t>(foreground ^ background);
-    for (; cells != 0; cells &= cells - 1) {
-      const int i = std::countr_zero(cells);
-      const PixelRow* masks = GlyphMasks.rows[glyphs[i]];
-      std::uint16_t* target = pixels + i * GlyphWidth;
+  struct Colours {
+    PixelRow back;
+    PixelRow flip;
+  };
+  static Colours colours(std::uint16_t foreground, std::uint16_t background) {
+    return {PixelRow{} + background, PixelRow{} + static_cast<std::uint16_t>(foreground ^ background)};
+  }
+  static void paint(std::uint16_t* cell, std::uint8_t glyph, const Colours& colours) {
+    const PixelRow* masks = GlyphMasks.rows[glyph];
 #pragma GCC unroll 16
-      for (int y = 0; y < GlyphHeight; ++y) {
-        const PixelRow row = back ^ (masks[y] & flip);
-        std::memcpy(target + y * ScreenWidth, &row, sizeof row);
-      }
+    for (int y = 0; y < GlyphHeight; ++y) {
+      const PixelRow row = colours.back ^ (masks[y] & colours.flip);
+      std::memcpy(cell + y * ScreenWidth, &row, sizeof row);
     }
   }
 };
 
 #if defined(__x86_64__)
 
+// Two pixel rows of a cell in each 32-byte vector.
 struct Avx2Cells {
-  __attribute__((target("avx2"))) static void paint(std::uint16_t* pixels,
-                                                    const std::uint8_t* glyphs,
-                                                    std::uint64_t cells, std::uint16_t foreground,
-                                                    std::uint16_t background) {
-    const __m256i back = _mm256_set1_epi16(static_cast<short>(background));
-    const __m256i flip = _mm256_set1_epi16(static_cast<short>(foreground ^ background));
-    for (; cells != 0; cells &= cells - 1) {
-      const int i = std::countr_zero(cells);
-      const auto* masks = reinterpret_cast<const __m256i*>(GlyphMasks.rows[glyphs[i]]);
-      std::uint16_t* target = pixels + i * GlyphWidth;
+  struct Colours {
+    __m256i back;
+    __m256i flip;
+  };
+  __attribute__((target("avx2"))) static Colours colours(std::uint16_t foreground,
+                                                         std::uint16_t background) {
+    return {_mm256_set1_epi16(static_cast<short>(background)),
+            _mm256_set1_epi16(static_cast<short>(foreground ^ background))};
+  }
+  __attribute__((target("avx2"))) static void paint(std::uint16_t* cell, std::uint8_t glyph,
+                                                    const Colours& colours) {
+    const auto* masks = reinterpret_cast<const __m256i*>(GlyphMasks.rows[glyph]);
 #pragma GCC unroll 8
-      for (int pair = 0; pair < GlyphHeight / 2; ++pair) {
-        const __m256i rows =
-            _mm256_xor_si256(back, _mm256_and_si256(_mm256_load_si256(masks + pair), flip));
-        std::uint16_t* row = target + 2 * pair * ScreenWidth;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm256_castsi256_si128(rows));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + ScreenWidth),
-                         _mm256_extracti128_si256(rows, 1));
-      }
+    for (int pair = 0; pair < GlyphHeight / 2; ++pair) {
+      const __m256i rows = _mm256_xor_si256(
+          colours.back, _mm256_and_si256(_mm256_load_si256(masks + pair), colours.flip));
+      std::uint16_t* row = cell + 2 * pair * ScreenWidth;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm256_castsi256_si128(rows));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + ScreenWidth),
+                       _mm256_extracti128_si256(rows, 1));
     }
   }
 };
 
+// As the AVX2 path, with AVX-512's select: mask ? fore : back in one instruction, the mask
+// loaded in it. On 32-byte vectors: a cell is store-bound, and a 64-byte vector would need
+// an extraction for each of its four rows.
 struct Avx512Cells {
-  // On 32-byte vectors, two pixel rows each, as the AVX2 path: a cell is store-bound, and
-  // a 64-byte vector would need a separate extraction for each of its four rows. What
-  // AVX-512 adds is the select in one instruction, with the mask loaded in it.
-  __attribute__((target("avx512f,avx512vl"))) static void paint(std::uint16_t* pixels,
-                                                                const std::uint8_t* glyphs,
-                                                                std::uint64_t cells,
-                                                                std::uint16_t foreground,
-                                                                std::uint16_t background) {
-    const __m256i fore = _mm256_set1_epi32(static_cast<int>(foreground * 0x10001u));
-    const __m256i back = _mm256_set1_epi32(static_cast<int>(background * 0x10001u));
-    for (; cells != 0; cells &= cells - 1) {
-      const int i = std::countr_zero(cells);
-      const auto* masks = reinterpret_cast<const __m256i*>(GlyphMasks.rows[glyphs[i]]);
-      std::uint16_t* target = pixels + i * GlyphWidth;
+  struct Colours {
+    __m256i fore;
+    __m256i back;
+  };
+  __attribute__((target("avx512f,avx512vl"))) static Colours colours(std::uint16_t foreground,
+                                                                     std::uint16_t background) {
+    return {_mm256_set1_epi16(static_cast<short>(foreground)),
+            _mm256_set1_epi16(static_cast<short>(background))};
+  }
+  __attribute__((target("avx512f,avx512vl"))) static void paint(std::uint16_t* cell,
+                                                                std::uint8_t glyph,
+                                                                const Colours& colours) {
+    const auto* masks = reinterpret_cast<const __m256i*>(GlyphMasks.rows[glyph]);
 #pragma GCC unroll 8
-      for (int pair = 0; pair < GlyphHeight / 2; ++pair) {
-        // 0xCA: each bit is the mask's bit ? fore's : back's.
-        const __m256i rows =
-            _mm256_ternarylogic_epi32(_mm256_load_si256(masks + pair), fore, back, 0xCA);
-        std::uint16_t* row = target + 2 * pair * ScreenWidth;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm256_castsi256_si128(rows));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + ScreenWidth),
-                         _mm256_extracti128_si256(rows, 1));
-      }
+    for (int pair = 0; pair < GlyphHeight / 2; ++pair) {
+      // 0xCA: each bit is the mask's bit ? fore's : back's.
+      const __m256i rows = _mm256_ternarylogic_epi32(_mm256_load_si256(masks + pair),
+                                                     colours.fore, colours.back, 0xCA);
+      std::uint16_t* row = cell + 2 * pair * ScreenWidth;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm256_castsi256_si128(rows));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + ScreenWidth),
+                       _mm256_extracti128_si256(rows, 1));
     }
   }
 };

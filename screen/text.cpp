@@ -22,7 +22,6 @@ namespace {
 
 using text_internal::BackgroundShift;
 using cell_painters::PlainCells;
-using text_internal::LongestInRow;
 using text_internal::ForegroundShift;
 using text_internal::state;
 
@@ -86,8 +85,8 @@ void drawCell(Output& out, int row, int column, std::uint8_t glyph) {
   std::uint64_t& shown = state.shows[row][column];
   if (shown == key) return;
   const int top = row * CellHeight;
-  PlainCells::paint(cellPixels(out.write(top, top + CellHeight - 1), row, column), &glyph, 1,
-                    foreground(), background());
+  PlainCells::paint(cellPixels(out.write(top, top + CellHeight - 1), row, column), glyph,
+                    PlainCells::colours(foreground(), background()));
   shown = key;
 }
 
@@ -196,43 +195,37 @@ void output(std::string_view bytes) {
   endOutput(out, lastDrawn);
 }
 
+bool acts(std::uint8_t byte) {
+  return byte < 14 && ((ActingBytes >> byte) & 1) != 0;
+}
+
 template <class Cells>
 bool paintFromWith(std::string_view text, std::size_t first) {
-  const std::size_t length = text.size();
-  // Past 64 cells the mask has no room: the general path takes such a text.
-  if (length > LongestInRow) return false;
-  // One bit for each cell that changes. The state is read once: the page's stores could
-  // otherwise alias it.
   const auto* glyphs = reinterpret_cast<const std::uint8_t*>(text.data());
-  std::uint64_t* shows = &state.shows[state.row][state.column];
-  const std::uint64_t colours = state.colours;
-  std::uint64_t changed = std::uint64_t{1} << first;
-  for (std::size_t i = first + 1; i < length; ++i)
-    changed |= std::uint64_t{shows[i] != (colours | glyphs[i])} << i;
   // A byte that acts ends the cells painted here: those before it are the ones output()
-  // draws there too.
-  bool acting = false;
-  for (std::uint64_t rest = changed; rest != 0; rest &= rest - 1) {
-    const int i = std::countr_zero(rest);
-    const std::uint8_t glyph = glyphs[i];
-    if (glyph < 14 && ((ActingBytes >> glyph) & 1) != 0) [[unlikely]] {
-      changed &= (std::uint64_t{1} << i) - 1;
-      acting = true;
+  // draws there too. At the first cell, nothing is painted and no lock taken.
+  if (acts(glyphs[first])) return false;
+  // The state is read once: the page's stores could otherwise alias it.
+  const int row = state.row;
+  std::uint64_t* shows = &state.shows[row][state.column];
+  std::uint16_t* pixels = cellPixels(target.page, row, state.column);
+  const std::uint64_t colours = state.colours;
+  const typename Cells::Colours paint = Cells::colours(foreground(), background());
+  // Under the lock, as Output does for a whole output, but for one row: its 16 lines.
+  target.lock->lockForProgram();
+  std::size_t i = first;
+  for (; i < text.size(); ++i) {
+    const std::uint64_t key = colours | glyphs[i];
+    if (shows[i] == key) continue;
+    if (acts(glyphs[i])) [[unlikely]]
       break;
-    }
-    shows[i] = colours | glyph;
+    shows[i] = key;
+    Cells::paint(pixels + i * CellWidth, glyphs[i], paint);
   }
-  if (changed != 0) {
-    // Under the lock, as Output does for a whole output, but for one row: its 16 lines.
-    const int top = state.row * CellHeight;
-    target.lock->lockForProgram();
-    Cells::paint(cellPixels(target.page, state.row, state.column), glyphs, changed, foreground(),
-                 background());
-    if (target.changedLines != nullptr)
-      flagChangedLines(target.changedLines, top, top + CellHeight - 1);
-    target.lock->unlockForProgram();
-  }
-  return !acting;
+  if (target.changedLines != nullptr)
+    flagChangedLines(target.changedLines, row * CellHeight, row * CellHeight + CellHeight - 1);
+  target.lock->unlockForProgram();
+  return i == text.size();
 }
 
 // paintFrom for each path: everything it calls is inlined, the painting in the path's

@@ -83,13 +83,11 @@ struct TextState {
 };
 extern TextState state;
 
-// The longest text painted by paintFrom: one bit of a mask for each cell.
-constexpr std::size_t LongestInRow = 64;
 // Paints the text's cells on the cursor's row from cell `first`, which differs from what it
 // shows, to the text's end, each that differs, as output() in text.cpp would draw them.
-// Returns false, the cursor unmoved, for a text longer than LongestInRow or one holding a
-// byte that acts, which only the general path takes; cells painted before that byte are
-// the ones it paints too. Chosen for the processor when the program starts (text.cpp).
+// Returns false, the cursor unmoved, for a text holding a byte that acts, which only the
+// general path takes; cells painted before that byte are the ones it paints too. Chosen
+// for the processor when the program starts (text.cpp).
 using PaintFrom = bool (*)(std::string_view text, std::size_t first);
 extern PaintFrom paintFrom;
 // printText's general path: every byte by its rule, or standard output with no display.

@@ -503,7 +503,7 @@ TEST_F(TextCells, WithNoDisplayTextGoesToStandardOutput) {
 
 // Every painting path the processor runs paints what the plain path paints: each byte as
 // a glyph in several pairs of colours, in runs that change whole, in part and with gaps,
-// the bytes that act among them, and texts longer than one painting takes.
+// the bytes that act among them, and a text as long as a row.
 struct PathCase {
   const char* name;
   screen::PaintingPath path;
@@ -535,7 +535,7 @@ class PaintingPaths : public testing::TestWithParam<PathCase> {
     }
     screen::setColours(0xAAEEAA, 0x0000AA);
     screen::locate(20, 1);
-    screen::printText(std::string(100, '\xDB'), false);  // longer than one painting takes
+    screen::printText(std::string(100, '\xDB'), false);  // a whole row
     screen::locate(21, 95);
     screen::printText("01 02", false);
     screen::locate(21, 95);
