@@ -4,7 +4,10 @@
 // of painters.h in the same invocation, so that the figures are compared as ratios: the
 // machine is shared and its absolute times wander.
 //
-// usage: listing_bench [--only program|straight|skip] [--path plain|avx2|avx512] [n...]
+// The straight painter runs twice: built for every x86-64 processor, and built for this one
+// ("straight native", -march=native).
+//
+// usage: listing_bench [--only program|straight|native|skip] [--path plain|avx2|avx512] [n...]
 // (default: 49). --only runs one of the three, for a profiler (callgrind counts
 // instructions per entry); --path paints through that path instead of the widest the
 // processor runs.
@@ -110,11 +113,17 @@ int main(int argc, char** argv) {
           ours.passesPerSecond, ours.longestLockWaitMs);
     }
     const ListingFigures* compared = all ? &ours : nullptr;
-    for (const auto& [painter, name, key] :
-         {std::tuple{bench::Painter::Straight, "straight", "straight"},
-          std::tuple{bench::Painter::SkipUnchanged, "skip-unchanged", "skip"}}) {
+    using PaintListing = bench::PainterRun (*)(int, bench::Painter);
+    for (const auto& [painter, name, key, paint] :
+         {std::tuple<bench::Painter, const char*, const char*, PaintListing>{
+              bench::Painter::Straight, "straight", "straight", bench::paintListing},
+          std::tuple<bench::Painter, const char*, const char*, PaintListing>{
+              bench::Painter::Straight, "straight native", "native",
+              bench::paintListingForThisProcessor},
+          std::tuple<bench::Painter, const char*, const char*, PaintListing>{
+              bench::Painter::SkipUnchanged, "skip-unchanged", "skip", bench::paintListing}}) {
       if (!all && only != key) continue;
-      const bench::PainterRun run = bench::paintListing(n, painter);
+      const bench::PainterRun run = paint(n, painter);
       if (run.entries == 0) {
         std::printf("  %-15s covers n from 6 to 99 only\n", name);
         continue;

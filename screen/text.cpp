@@ -205,14 +205,15 @@ bool paintFromWith(std::string_view text, std::size_t first) {
   // A byte that acts ends the cells painted here: those before it are the ones output()
   // draws there too. At the first cell, nothing is painted and no lock taken.
   if (acts(glyphs[first])) return false;
+  // Under the lock, as Output does for a whole output, but for one row: its 16 lines.
+  // Taken first, so that little lives across its rare wait for a pass.
+  target.lock->lockForProgram();
   // The state is read once: the page's stores could otherwise alias it.
   const int row = state.row;
   std::uint64_t* shows = &state.shows[row][state.column];
   std::uint16_t* pixels = cellPixels(target.page, row, state.column);
   const std::uint64_t colours = state.colours;
   const typename Cells::Colours paint = Cells::colours(foreground(), background());
-  // Under the lock, as Output does for a whole output, but for one row: its 16 lines.
-  target.lock->lockForProgram();
   std::size_t i = first;
   for (; i < text.size(); ++i) {
     const std::uint64_t key = colours | glyphs[i];
