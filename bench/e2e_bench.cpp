@@ -147,8 +147,9 @@ int main(int argc, char** argv) {
       "  straight painter %.3f s (built for this processor %.3f s), skip-unchanged painter "
       "%.3f s\n",
       straight, native, skip);
-  std::printf("    shown / straight %.2f, shown / straight native %.2f, shown / skip-unchanged %.2f\n",
-              shown / straight, shown / native, shown / skip);
+  std::printf(
+      "    shown / straight %.2f, shown / straight native %.2f, shown / skip-unchanged %.2f\n",
+      shown / straight, shown / native, shown / skip);
   std::printf("    headless / straight %.2f, headless / skip-unchanged %.2f\n", headless / straight,
               headless / skip);
   std::printf("  idle final wait: %.2f %% of one core; peak memory %.1f MB; exit status %d\n",

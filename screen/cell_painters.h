@@ -43,7 +43,8 @@ struct PlainCells {
     PixelRow flip;
   };
   static Colours colours(std::uint16_t foreground, std::uint16_t background) {
-    return {PixelRow{} + background, PixelRow{} + static_cast<std::uint16_t>(foreground ^ background)};
+    return {PixelRow{} + background,
+            PixelRow{} + static_cast<std::uint16_t>(foreground ^ background)};
   }
   static void paint(std::uint16_t* cell, std::uint8_t glyph, const Colours& colours) {
     const PixelRow* masks = GlyphMasks.rows[glyph];
@@ -103,8 +104,8 @@ struct Avx512Cells {
 #pragma GCC unroll 8
     for (int pair = 0; pair < GlyphHeight / 2; ++pair) {
       // 0xCA: each bit is the mask's bit ? fore's : back's.
-      const __m256i rows = _mm256_ternarylogic_epi32(_mm256_load_si256(masks + pair),
-                                                     colours.fore, colours.back, 0xCA);
+      const __m256i rows = _mm256_ternarylogic_epi32(_mm256_load_si256(masks + pair), colours.fore,
+                                                     colours.back, 0xCA);
       std::uint16_t* row = cell + 2 * pair * ScreenWidth;
       _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm256_castsi256_si128(rows));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(row + ScreenWidth),

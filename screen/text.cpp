@@ -20,8 +20,8 @@ TextState state;
 
 namespace {
 
-using text_internal::BackgroundShift;
 using cell_painters::PlainCells;
+using text_internal::BackgroundShift;
 using text_internal::ForegroundShift;
 using text_internal::state;
 
@@ -260,11 +260,14 @@ text_internal::PaintFrom paintFromFor(PaintingPath path) {
   return paintFromPlain;
 }
 
+// The painting path in use: the widest the processor runs, unless a test chose another.
+PaintingPath pathInUse = bestPaintingPath();
+
 }  // namespace
 
 namespace text_internal {
 
-PaintFrom paintFrom = paintFromFor(bestPaintingPath());
+PaintFrom paintFrom = paintFromFor(pathInUse);
 
 void printInGeneral(std::string_view text, bool newLine) {
   if (!state.drawing) {
@@ -323,13 +326,12 @@ CellPosition gridSize() {
 }
 
 PaintingPath paintingPath() {
-  for (const PaintingPath path : {PaintingPath::Plain, PaintingPath::Avx2, PaintingPath::Avx512})
-    if (paintFromFor(path) == text_internal::paintFrom && paintingPathRuns(path)) return path;
-  return PaintingPath::Plain;
+  return pathInUse;
 }
 
 void usePaintingPath(PaintingPath path) {
-  text_internal::paintFrom = paintFromFor(paintingPathRuns(path) ? path : PaintingPath::Plain);
+  pathInUse = paintingPathRuns(path) ? path : PaintingPath::Plain;
+  text_internal::paintFrom = paintFromFor(pathInUse);
 }
 
 void settlePendingWrap() {

@@ -524,11 +524,13 @@ class PaintingPaths : public testing::TestWithParam<PathCase> {
       screen::setColours(foreground, background);
       for (int first = 0; first < 256; first += 64, ++row) {
         std::string text(64, ' ');
-        for (int i = 0; i < 64; ++i) text[static_cast<std::size_t>(i)] = static_cast<char>(first + i);
+        for (int i = 0; i < 64; ++i)
+          text[static_cast<std::size_t>(i)] = static_cast<char>(first + i);
         screen::locate(row, 1 + row % 7);
         screen::printText(text, false);
         // The same run again with every third byte changed: cells with gaps between.
-        for (std::size_t i = 0; i < text.size(); i += 3) text[i] = static_cast<char>(text[i] ^ 0x5A);
+        for (std::size_t i = 0; i < text.size(); i += 3)
+          text[i] = static_cast<char>(text[i] ^ 0x5A);
         screen::locate(row, 1 + row % 7);
         screen::printText(text, false);
       }
