@@ -11,8 +11,8 @@
 #include <new>
 #include <string>
 
-#include "screen/display.h"
 #include "screen/keyboard.h"
+#include "screen/lifecycle.h"
 #include "screen/values.h"
 
 namespace lister {

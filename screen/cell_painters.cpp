@@ -1,5 +1,7 @@
 #include "screen/cell_painters.h"
 
+#include <initializer_list>
+
 namespace screen {
 namespace cell_painters {
 

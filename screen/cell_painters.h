@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "screen/display.h"
+#include "screen/geometry.h"
 #include "screen/glyphs.h"
 #include "screen/painting_path.h"
 

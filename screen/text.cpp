@@ -6,8 +6,7 @@
 #include <cstring>
 
 #include "screen/cell_painters.h"
-#include "screen/display.h"
-#include "screen/display_lock.h"
+#include "screen/draw_target.h"
 #include "screen/glyphs.h"
 #include "screen/testing.h"
 
@@ -30,7 +29,7 @@ constexpr std::uint64_t UnknownCell = ~std::uint64_t{0};
 // The bytes 7, 8, 9, 10 and 13, which act instead of being drawn, as bits.
 constexpr std::uint32_t ActingBytes = 1 << 7 | 1 << 8 | 1 << 9 | 1 << 10 | 1 << 13;
 
-// The page, flags and lock of the open display; empty while none is open.
+// The page, flags, lock and beep of the open display; empty while none is open.
 DrawTarget target;
 
 std::uint16_t background() {
@@ -46,10 +45,7 @@ class Output {
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
   ~Output() {
-    if (!locked_) return;
-    if (target.changedLines != nullptr)
-      flagChangedLines(target.changedLines, firstLine_, lastLine_);
-    target.lock->unlockForProgram();
+    if (locked_) flagAndUnlock(target, firstLine_, lastLine_);
   }
   std::uint16_t* write(int firstLine, int lastLine) {
     if (!locked_) {
@@ -159,7 +155,7 @@ void drawCharacter(Output& out, std::uint8_t glyph) {
   if (++state.column == GridColumns) passLastColumn();
 }
 
-void output(std::string_view bytes) {
+void printBytes(std::string_view bytes) {
   if (bytes.empty()) return;
   Output out;
   settleWrap(out);
@@ -167,7 +163,7 @@ void output(std::string_view bytes) {
   for (const char byte : bytes) {
     switch (static_cast<std::uint8_t>(byte)) {
       case 7:
-        soundBeep();
+        target.beep();
         break;
       case 8:
         if (state.column > 0) --state.column;
@@ -202,7 +198,7 @@ bool acts(std::uint8_t byte) {
 template <class Cells>
 bool paintFromWith(std::string_view text, std::size_t first) {
   const auto* glyphs = reinterpret_cast<const std::uint8_t*>(text.data());
-  // A byte that acts ends the cells painted here: those before it are the ones output()
+  // A byte that acts ends the cells painted here: those before it are the ones printBytes
   // draws there too. At the first cell, nothing is painted and no lock taken.
   if (acts(glyphs[first])) return false;
   // Under the lock, as Output does for a whole output, but for one row: its 16 lines.
@@ -223,9 +219,7 @@ bool paintFromWith(std::string_view text, std::size_t first) {
     shows[i] = key;
     Cells::paint(pixels + i * CellWidth, glyphs[i], paint);
   }
-  if (target.changedLines != nullptr)
-    flagChangedLines(target.changedLines, row * CellHeight, row * CellHeight + CellHeight - 1);
-  target.lock->unlockForProgram();
+  flagAndUnlock(target, row * CellHeight, row * CellHeight + CellHeight - 1);
   return i == text.size();
 }
 
@@ -276,12 +270,12 @@ void printInGeneral(std::string_view text, bool newLine) {
     if (newLine) std::fwrite("\r\n", 1, 2, stdout);
     return;
   }
-  output(text);
-  if (newLine) output("\r\n");
+  printBytes(text);
+  if (newLine) printBytes("\r\n");
 }
 
 void lineEndInGeneral() {
-  output("\r\n");
+  printBytes("\r\n");
 }
 
 void wrapAfterLastColumn() {
