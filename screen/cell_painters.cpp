@@ -44,7 +44,7 @@ const char* paintingPathName(PaintingPath path) {
     case PaintingPath::Avx2:
       return "AVX2 (32-byte vectors)";
     case PaintingPath::Avx512:
-      return "AVX-512 (AVX-512VL select on 32-byte vectors)";
+      return "AVX-512 (ternary logic on 32-byte vectors)";
   }
   return "";
 }

@@ -58,6 +58,13 @@ struct PlainCells {
 
 #if defined(__x86_64__)
 
+// Stores a 32-byte vector as two pixel rows of a cell, a page line apart.
+__attribute__((target("avx2"))) inline void storeTwoRows(std::uint16_t* row, __m256i rows) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm256_castsi256_si128(rows));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(row + ScreenWidth),
+                   _mm256_extracti128_si256(rows, 1));
+}
+
 // Two pixel rows of a cell in each 32-byte vector.
 struct Avx2Cells {
   struct Colours {
@@ -74,42 +81,27 @@ struct Avx2Cells {
     const auto* masks = reinterpret_cast<const __m256i*>(GlyphMasks.rows[glyph]);
 #pragma GCC unroll 8
     for (int pair = 0; pair < GlyphHeight / 2; ++pair) {
-      const __m256i rows = _mm256_xor_si256(
-          colours.back, _mm256_and_si256(_mm256_load_si256(masks + pair), colours.flip));
-      std::uint16_t* row = cell + 2 * pair * ScreenWidth;
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm256_castsi256_si128(rows));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + ScreenWidth),
-                       _mm256_extracti128_si256(rows, 1));
+      storeTwoRows(cell + 2 * pair * ScreenWidth,
+                   _mm256_xor_si256(colours.back, _mm256_and_si256(_mm256_load_si256(masks + pair),
+                                                                   colours.flip)));
     }
   }
 };
 
-// As the AVX2 path, with AVX-512's select: mask ? fore : back in one instruction, the mask
-// loaded in it. On 32-byte vectors: a cell is store-bound, and a 64-byte vector would need
-// an extraction for each of its four rows.
-struct Avx512Cells {
-  struct Colours {
-    __m256i fore;
-    __m256i back;
-  };
-  __attribute__((target("avx512f,avx512vl"))) static Colours colours(std::uint16_t foreground,
-                                                                     std::uint16_t background) {
-    return {_mm256_set1_epi16(static_cast<short>(foreground)),
-            _mm256_set1_epi16(static_cast<short>(background))};
-  }
+// As the AVX2 path, with AVX-512's ternary logic: back ^ (mask & flip) in one instruction,
+// the mask loaded in it. On 32-byte vectors: a cell is store-bound, and a 64-byte vector
+// would need an extraction for each of its four rows.
+struct Avx512Cells : Avx2Cells {
   __attribute__((target("avx512f,avx512vl"))) static void paint(std::uint16_t* cell,
                                                                 std::uint8_t glyph,
                                                                 const Colours& colours) {
     const auto* masks = reinterpret_cast<const __m256i*>(GlyphMasks.rows[glyph]);
 #pragma GCC unroll 8
     for (int pair = 0; pair < GlyphHeight / 2; ++pair) {
-      // 0xCA: each bit is the mask's bit ? fore's : back's.
-      const __m256i rows = _mm256_ternarylogic_epi32(_mm256_load_si256(masks + pair), colours.fore,
-                                                     colours.back, 0xCA);
-      std::uint16_t* row = cell + 2 * pair * ScreenWidth;
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm256_castsi256_si128(rows));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + ScreenWidth),
-                       _mm256_extracti128_si256(rows, 1));
+      // 0x6A: the truth table of c ^ (a & b) for a = mask, b = flip, c = back.
+      storeTwoRows(cell + 2 * pair * ScreenWidth,
+                   _mm256_ternarylogic_epi32(_mm256_load_si256(masks + pair), colours.flip,
+                                             colours.back, 0x6A));
     }
   }
 };

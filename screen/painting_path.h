@@ -9,7 +9,7 @@ namespace screen {
 enum class PaintingPath {
   Plain,   // 16-byte vectors: every x86-64 processor
   Avx2,    // 32-byte vectors: two pixel rows of a cell at a time
-  Avx512,  // AVX-512's one-instruction select on 32-byte vectors
+  Avx512,  // AVX-512: the painting in one instruction a row pair, on 32-byte vectors
 };
 
 // The widest path the processor runs; the one painting takes unless told otherwise.
