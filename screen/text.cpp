@@ -1,7 +1,6 @@
 #include "screen/text.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdio>
 #include <cstring>
 
