@@ -118,8 +118,10 @@ TEST_F(InstallPackage, PackingWithoutDpkgShlibdepsFails) {
           std::string(COMBINACIONES_CPACK) + " --config " + COMBINACIONES_CPACK_CONFIG +
           " -G DEB -D CPACK_CMAKE_GENERATOR=Ninja -B " + out.string() + "'",
       Milliseconds(120000));
-  if (packed.output.find("unshare failed") != std::string::npos)
-    GTEST_SKIP() << "no mount namespace for cpack here (not root): " << packed.output;
+  // unshare needs root, and a root directory that is a mount point (in a chroot, one
+  // bound onto itself).
+  if (packed.output.rfind("unshare: ", 0) == 0)
+    GTEST_SKIP() << "no mount namespace of its own for cpack here: " << packed.output;
   EXPECT_NE(packed.status, 0) << packed.output;
   EXPECT_NE(packed.output.find("dpkg-dev"), std::string::npos) << packed.output;
   bool packedAnyway = false;
