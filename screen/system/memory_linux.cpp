@@ -68,6 +68,11 @@ std::optional<std::uint64_t> machineAvailable(const fs::path& meminfo) {
          1024;
 }
 
+// Lowers `figure` to `bound` where a bound is known; an unknown figure takes the bound.
+void lowerTo(std::optional<std::uint64_t>& figure, std::optional<std::uint64_t> bound) {
+  if (bound) figure = std::min(figure.value_or(*bound), *bound);
+}
+
 // What is left under one group's limit, its reclaimable memory counted as free; empty
 // when the group has no limit (or is not there to read).
 std::optional<std::uint64_t> roomInGroup(const fs::path& group, const GroupFiles& files) {
@@ -92,8 +97,7 @@ std::optional<std::uint64_t> roomUnder(const fs::path& mount, std::string_view g
   if (!group.empty() && *group.begin() == "..") group.clear();  // outside this mount's view
   std::optional<std::uint64_t> room;
   for (;;) {
-    if (const auto here = roomInGroup(mount / group, files))
-      room = std::min(room.value_or(*here), *here);
+    lowerTo(room, roomInGroup(mount / group, files));
     if (group.empty()) return room;
     group = group.parent_path();
   }
@@ -101,22 +105,13 @@ std::optional<std::uint64_t> roomUnder(const fs::path& mount, std::string_view g
 
 // True when `controllers`, a comma-separated list from /proc/self/cgroup, names memory.
 bool namesMemory(std::string_view controllers) {
-  while (!controllers.empty()) {
-    const std::size_t comma = controllers.find(',');
-    if (controllers.substr(0, comma) == "memory") return true;
-    if (comma == std::string_view::npos) break;
-    controllers.remove_prefix(comma + 1);
-  }
-  return false;
+  return ("," + std::string(controllers) + ",").find(",memory,") != std::string::npos;
 }
 
 }  // namespace
 
 std::optional<std::uint64_t> availableMemoryUnder(const fs::path& root) {
   std::optional<std::uint64_t> available = machineAvailable(root / "proc/meminfo");
-  const auto limitTo = [&available](std::optional<std::uint64_t> room) {
-    if (room) available = std::min(available.value_or(*room), *room);
-  };
   // Each line is "id:controllers:path": "0::/path" for the unified layout, "4:memory:/path"
   // for the older layout's memory hierarchy. A machine may have both.
   std::ifstream in(root / "proc/self/cgroup");
@@ -128,9 +123,9 @@ std::optional<std::uint64_t> availableMemoryUnder(const fs::path& root) {
         std::string_view(line).substr(first + 1, second - first - 1);
     const std::string_view path = std::string_view(line).substr(second + 1);
     if (controllers.empty())
-      limitTo(roomUnder(root / "sys/fs/cgroup", path, UnifiedGroup));
+      lowerTo(available, roomUnder(root / "sys/fs/cgroup", path, UnifiedGroup));
     else if (namesMemory(controllers))
-      limitTo(roomUnder(root / "sys/fs/cgroup/memory", path, OlderGroup));
+      lowerTo(available, roomUnder(root / "sys/fs/cgroup/memory", path, OlderGroup));
   }
   return available;
 }
