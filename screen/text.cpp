@@ -25,8 +25,45 @@ using text_internal::state;
 
 constexpr int GridLines = GridRows * CellHeight;  // pixel lines 0 to 591 hold the rows
 constexpr std::uint64_t UnknownCell = ~std::uint64_t{0};
-// The bytes 7, 8, 9, 10 and 13, which act instead of being drawn, as bits.
-constexpr std::uint32_t ActingBytes = 1 << 7 | 1 << 8 | 1 << 9 | 1 << 10 | 1 << 13;
+// What a byte of a text does: every byte draws its glyph but five, which act instead.
+// The one place that says which bytes act and how; printBytes carries the actions out.
+enum class ByteAction { Draw, Beep, Back, Tab, LineFeed, Return };
+constexpr ByteAction actionOf(std::uint8_t byte) {
+  switch (byte) {
+    case 7:
+      return ByteAction::Beep;
+    case 8:
+      return ByteAction::Back;
+    case 9:
+      return ByteAction::Tab;
+    case 10:
+      return ByteAction::LineFeed;
+    case 13:
+      return ByteAction::Return;
+    default:
+      return ByteAction::Draw;
+  }
+}
+
+// The bytes below 32 that act, as bits, drawn from actionOf: the painting loop tests a
+// byte against it with a shift instead of a branch per action.
+constexpr std::uint32_t ActingControlBytes = [] {
+  std::uint32_t bits = 0;
+  for (int byte = 0; byte < 32; ++byte)
+    if (actionOf(static_cast<std::uint8_t>(byte)) != ByteAction::Draw) bits |= 1u << byte;
+  return bits;
+}();
+static_assert(
+    [] {
+      for (int byte = 32; byte < 256; ++byte)
+        if (actionOf(static_cast<std::uint8_t>(byte)) != ByteAction::Draw) return false;
+      return true;
+    }(),
+    "only bytes below 32 act");
+
+bool acts(std::uint8_t byte) {
+  return byte < 32 && ((ActingControlBytes >> byte) & 1) != 0;
+}
 
 // The page, flags, lock and beep of the open display; empty while none is open.
 DrawTarget target;
@@ -77,7 +114,7 @@ std::uint16_t* cellPixels(std::uint16_t* page, int row, int column) {
 // Gives a cell the glyph in the colours in force; a cell that shows it already is left.
 void drawCell(Output& out, int row, int column, std::uint8_t glyph) {
   const std::uint64_t key = state.colours | glyph;
-  std::uint64_t& shown = state.shows[row][column];
+  std::uint64_t& shown = state.cellKeys[row][column];
   if (shown == key) return;
   const int top = row * CellHeight;
   PlainCells::paint(cellPixels(out.write(top, top + CellHeight - 1), row, column), glyph,
@@ -108,8 +145,8 @@ void scroll(Output& out, int rows) {
     std::memcpy(page + r * RowPixels, page + (r + rows) * RowPixels,
                 sizeof(std::uint16_t) * RowPixels);
   fillLines(page, kept * CellHeight, rows * CellHeight, background());
-  std::memmove(state.shows, state.shows[rows], sizeof state.shows[0] * kept);
-  std::fill(&state.shows[kept][0], &state.shows[GridRows - 1][GridColumns - 1] + 1,
+  std::memmove(state.cellKeys, state.cellKeys[rows], sizeof state.cellKeys[0] * kept);
+  std::fill(&state.cellKeys[kept][0], &state.cellKeys[GridRows - 1][GridColumns - 1] + 1,
             state.colours | ' ');
 }
 
@@ -159,39 +196,37 @@ void printBytes(std::string_view bytes) {
   Output out;
   settleWrap(out);
   bool lastDrawn = false;  // whether the last byte other than 7 drew into a cell
-  for (const char byte : bytes) {
-    switch (static_cast<std::uint8_t>(byte)) {
-      case 7:
+  for (const char character : bytes) {
+    const auto byte = static_cast<std::uint8_t>(character);
+    switch (actionOf(byte)) {
+      case ByteAction::Beep:
         target.beep();
         break;
-      case 8:
+      case ByteAction::Back:
         if (state.column > 0) --state.column;
         lastDrawn = false;
         break;
-      case 9:
+      case ByteAction::Tab:
         for (int spaces = 8 - state.column % 8; spaces > 0; --spaces) drawCharacter(out, ' ');
         lastDrawn = true;
         break;
-      case 10:
+      case ByteAction::LineFeed:
         // Rows past twice the grid scroll it no further than a whole grid does.
         if (state.row < 2 * GridRows) ++state.row;
         state.column = 0;
         lastDrawn = false;
         break;
-      case 13:
+      case ByteAction::Return:
         state.column = 0;
         lastDrawn = false;
         break;
-      default:
-        drawCharacter(out, static_cast<std::uint8_t>(byte));
+      case ByteAction::Draw:
+        drawCharacter(out, byte);
         lastDrawn = true;
+        break;
     }
   }
   endOutput(out, lastDrawn);
-}
-
-bool acts(std::uint8_t byte) {
-  return byte < 14 && ((ActingBytes >> byte) & 1) != 0;
 }
 
 template <class Cells>
@@ -205,17 +240,17 @@ bool paintFromWith(std::string_view text, std::size_t first) {
   target.lock->lockForProgram();
   // The state is read once: the page's stores could otherwise alias it.
   const int row = state.row;
-  std::uint64_t* shows = &state.shows[row][state.column];
+  std::uint64_t* keys = &state.cellKeys[row][state.column];
   std::uint16_t* pixels = cellPixels(target.page, row, state.column);
   const std::uint64_t colours = state.colours;
   const typename Cells::Colours paint = Cells::colours(foreground(), background());
   std::size_t i = first;
   for (; i < text.size(); ++i) {
     const std::uint64_t key = colours | glyphs[i];
-    if (shows[i] == key) continue;
+    if (keys[i] == key) continue;
     if (acts(glyphs[i])) [[unlikely]]
       break;
-    shows[i] = key;
+    keys[i] = key;
     Cells::paint(pixels + i * CellWidth, glyphs[i], paint);
   }
   flagAndUnlock(target, row * CellHeight, row * CellHeight + CellHeight - 1);
@@ -290,7 +325,7 @@ void resetTextState() {
   state.column = 0;
   state.row = 0;
   state.pendingWrap = false;
-  std::fill(&state.shows[0][0], &state.shows[0][0] + GridRows * GridColumns, UnknownCell);
+  std::fill(&state.cellKeys[0][0], &state.cellKeys[0][0] + GridRows * GridColumns, UnknownCell);
 }
 
 void useDrawTarget(const DrawTarget& drawTarget) {
@@ -304,7 +339,8 @@ void clearScreen() {
     Output out;
     fillLines(out.write(0, ScreenHeight - 1), 0, ScreenHeight, background());
   }
-  std::fill(&state.shows[0][0], &state.shows[0][0] + GridRows * GridColumns, state.colours | ' ');
+  std::fill(&state.cellKeys[0][0], &state.cellKeys[0][0] + GridRows * GridColumns,
+            state.colours | ' ');
   state.pendingWrap = false;
   state.row = 0;
   state.column = 0;
