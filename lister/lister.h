@@ -76,10 +76,14 @@ class LabelTable {
   std::int64_t stride_ = 0;
 };
 
-// The memory the machine can give now without taking it from elsewhere: the kernel's
-// estimate of available memory and, in a control group with a memory limit, what is left
-// of that limit.
-std::uint64_t availableMemory();
+// The most memory a label table may take when `available` bytes are available
+// (screen::availableMemory): seven eighths of it, so that building the table leaves the
+// rest of the machine room to go on. A table of up to SmallTableBytes is always allowed:
+// it is less than the program's own screen pages take, so it never decides whether the
+// program fits, and n up to tens of thousands is never refused on a reading of the
+// memory figures; only a failed allocation refuses it.
+constexpr std::uint64_t SmallTableBytes = std::uint64_t{1} << 20;
+std::uint64_t labelTableAllowance(std::uint64_t available);
 
 struct Listing {
   std::int64_t count = 0;  // combinations written

@@ -70,6 +70,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # dpkg-shlibdeps (from dpkg-dev) works the dependencies out of the executable: SDL2
 # (libsdl2-2.0-0), the C and C++ runtimes.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# ...and cpack stops when it is missing, rather than pack without dependencies.
+set(CPACK_PROJECT_CONFIG_FILE ${packaging_dir}/cpack_checks.cmake)
 # Only the program: the tests and benchmarks install nothing, and the unit of the
 # package is the whole install.
 set(CPACK_DEB_COMPONENT_INSTALL OFF)

@@ -108,6 +108,29 @@ TEST_F(InstallPackage, IsNamedAndDescribedForDebian) {
   EXPECT_NE(description.find("combinaciones de seis números"), std::string::npos) << description;
 }
 
+// Without dpkg-shlibdeps CPack would only warn and pack a .deb with no dependencies at
+// all: packing must fail instead and say what to install. The program is hidden from
+// cpack alone, in a mount namespace of its own.
+TEST_F(InstallPackage, PackingWithoutDpkgShlibdepsFails) {
+  const fs::path out = *scratch_ / "without-shlibdeps";
+  const CommandResult packed = shell(
+      "unshare --mount sh -c 'mount --bind /dev/null \"$(command -v dpkg-shlibdeps)\" && exec " +
+          std::string(COMBINACIONES_CPACK) + " --config " + COMBINACIONES_CPACK_CONFIG +
+          " -G DEB -D CPACK_CMAKE_GENERATOR=Ninja -B " + out.string() + "'",
+      Milliseconds(120000));
+  // unshare needs root, and a root directory that is a mount point (in a chroot, one
+  // bound onto itself).
+  if (packed.output.rfind("unshare: ", 0) == 0)
+    GTEST_SKIP() << "no mount namespace of its own for cpack here: " << packed.output;
+  EXPECT_NE(packed.status, 0) << packed.output;
+  EXPECT_NE(packed.output.find("dpkg-dev"), std::string::npos) << packed.output;
+  bool packedAnyway = false;
+  if (fs::exists(out))
+    for (const auto& entry : fs::recursive_directory_iterator(out))
+      packedAnyway |= entry.path().extension() == ".deb";
+  EXPECT_FALSE(packedAnyway);
+}
+
 TEST_F(InstallPackage, InstallsProgramDesktopEntryAndManualPages) {
   const fs::path program = *root_ / "usr/bin/combinaciones";
   struct stat info {};

@@ -3,7 +3,6 @@
 #include "lister/lister.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -330,12 +329,21 @@ TEST(LabelTable, StopsWhenAskedWhileBuilding) {
   EXPECT_EQ(labels.label(5 * Every), std::to_string(5 * Every));
 }
 
-TEST(AvailableMemory, IsSomeOfTheMachinesMemory) {
-  const std::uint64_t physical =
-      static_cast<std::uint64_t>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE);
-  const std::uint64_t available = lister::availableMemory();
-  EXPECT_GT(available, 0u);
-  EXPECT_LE(available, physical);
+TEST(LabelTable, SmallTablesAreNeverRefusedOnTheMemoryFigures) {
+  // With nothing reported available, n = 49 (a few hundred bytes) and n in the tens of
+  // thousands are still built; a large table is refused before it is asked for.
+  lister::LabelTable labels;
+  const std::uint64_t nothing = lister::labelTableAllowance(0);
+  ASSERT_EQ(labels.build(7, nothing), Built);
+  ASSERT_EQ(labels.build(49, nothing), Built);
+  EXPECT_EQ(labels.label(49), "49");
+  EXPECT_EQ(labels.build(50000, nothing), Built);
+  allocationsAsked = 0;
+  EXPECT_EQ(labels.build(1000000, nothing, {}, refuseAllocation), Outcome::NoMemory);
+  EXPECT_EQ(allocationsAsked, 0u);
+  // Past the small tables, seven eighths of what is available.
+  EXPECT_EQ(lister::labelTableAllowance(800 * lister::SmallTableBytes),
+            700 * lister::SmallTableBytes);
 }
 
 // ---- Listing ------------------------------------------------------------------------
