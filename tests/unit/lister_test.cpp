@@ -415,7 +415,9 @@ TEST_F(ListerTest, SpacePressedDuringTheListingStopsIt) {
   const lister::Listing listing = list(49);
   presser.join();
   EXPECT_FALSE(listing.completed);
-  ASSERT_GT(listing.count, 1);
+  // A space that arrives before the first entry (a slow start on a loaded machine) is
+  // taken by the poll after that entry: the listing stops at one.
+  ASSERT_GE(listing.count, 1);
   ASSERT_LT(listing.count, 13983816);
   // The grid shows exactly the entries the count says were written.
   expectGrid(page(), expectedListing(49, listing.count));
