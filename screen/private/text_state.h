@@ -1,7 +1,8 @@
 // The text cells' internals: the text state and the parts of setColours, locate and
 // printText that the listing runs millions of times, which text.h defines inline so that
 // each call costs little more than the cells it changes. Private to the text cells:
-// text.h and text.cpp include it, nothing else does. The rules themselves live in
+// text.h and text.cpp include it and nothing else may (scripts/layers); what includes
+// text.h reaches it only through those inline calls. The rules themselves live in
 // text.cpp; each piece here says which.
 #pragma once
 
