@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lister/lister.h"
+#include "screen/system/memory.h"
 
 int main(int argc, char** argv) {
   std::vector<std::int32_t> counts;
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
     };
     const Clock::time_point start = Clock::now();
     last = start;
-    const auto outcome = labels.build(n, lister::availableMemory(), lookForSpace);
+    const auto outcome = labels.build(n, screen::availableMemory(), lookForSpace);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf("n %d: %.3f s, %.2f ns/label, %.1f MB, longest gap between looks %.2f ms%s\n", n,
                 seconds, seconds * 1e9 / n, lister::LabelTable::bytesFor(n) / 1e6, longestGapMs,

@@ -6,8 +6,6 @@
 //
 // usage: listing_bench [--only program|straight|skip] [n...]   (default: 49)
 // --only runs one of the three, for a profiler (callgrind counts instructions per entry).
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "bench/painters.h"
+#include "bench/peak_memory.h"
 #include "lister/lister.h"
 #include "screen/display.h"
 #include "screen/testing.h"
@@ -116,8 +115,6 @@ int main(int argc, char** argv) {
       }
     }
   }
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("peak memory: %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+  std::printf("peak memory: %.1f MB\n", bench::peakMemoryMegabytes());
   return status;
 }

@@ -1,22 +1,20 @@
 #include "lister/lister.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <new>
 #include <string>
 
 #include "screen/display.h"
 #include "screen/keyboard.h"
+#include "screen/system/memory.h"
 #include "screen/values.h"
 
 namespace lister {
 
+using screen::availableMemory;
 using screen::clearScreen;
 using screen::decimalText;
 using screen::GridColumns;
@@ -53,19 +51,6 @@ bool spacePressed() {
   return pollKey() == " ";
 }
 
-// The value of the first line of `file` that starts with `key`, read as a number; 0 when
-// there is none. "max" reads as no limit.
-std::uint64_t readValue(const char* file, const std::string& key = "") {
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) {
-    if (line.compare(0, key.size(), key) != 0) continue;
-    const std::string value = line.substr(key.size());
-    if (value.find("max") != std::string::npos) return UINT64_MAX;
-    return std::strtoull(value.c_str(), nullptr, 10);
-  }
-  return 0;
-}
-
 // A table may take at most seven eighths of the memory available, so that building it
 // leaves the rest of the machine room to go on.
 std::uint64_t memoryForLabels() {
@@ -74,30 +59,6 @@ std::uint64_t memoryForLabels() {
 }
 
 }  // namespace
-
-std::uint64_t availableMemory() {
-  std::uint64_t available = readValue("/proc/meminfo", "MemAvailable:") * 1024;
-  if (available == 0) {
-    const long pages = sysconf(_SC_AVPHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages > 0 && pageSize > 0)
-      available = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
-  }
-  // The process's control group ("0::/path" in the unified hierarchy) may have a limit.
-  const std::string group = [] {
-    std::ifstream in("/proc/self/cgroup");
-    for (std::string line; std::getline(in, line);)
-      if (line.rfind("0::", 0) == 0) return "/sys/fs/cgroup" + line.substr(3);
-    return std::string();
-  }();
-  if (!group.empty()) {
-    const std::uint64_t limit = readValue((group + "/memory.max").c_str());
-    const std::uint64_t used = readValue((group + "/memory.current").c_str());
-    if (limit != 0 && limit != UINT64_MAX)
-      available = std::min(available, limit > used ? limit - used : 0);
-  }
-  return available;
-}
 
 void* LabelTable::allocate(std::size_t bytes) {
   return ::operator new(bytes, std::nothrow);

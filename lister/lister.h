@@ -76,11 +76,6 @@ class LabelTable {
   std::int64_t stride_ = 0;
 };
 
-// The memory the machine can give now without taking it from elsewhere: the kernel's
-// estimate of available memory and, in a control group with a memory limit, what is left
-// of that limit.
-std::uint64_t availableMemory();
-
 struct Listing {
   std::int64_t count = 0;  // combinations written
   double startTime = 0.0;  // timerSeconds() just before the first entry

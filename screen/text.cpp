@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdio>
 #include <cstring>
 
 #include "screen/display.h"
 #include "screen/display_lock.h"
 #include "screen/glyphs.h"
+#include "screen/system/output.h"
 
 namespace screen {
 namespace text_internal {
@@ -257,8 +257,8 @@ bool paintChanged(std::string_view text, std::uint64_t changed) {
 void printInGeneral(std::string_view text, bool newLine) {
   if (!state.drawing) {
     // No display: the bytes go to standard output as they are; a failed write is dropped.
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    if (newLine) std::fwrite("\r\n", 1, 2, stdout);
+    writeStandardOutput(text);
+    if (newLine) writeStandardOutput("\r\n");
     return;
   }
   output(text);

@@ -30,12 +30,39 @@ namespace {
 // window is still mapped makes SDL wait up to 100 ms for a window manager to answer (with
 // none, as on a bare X server, the whole 100 ms), which would delay the end of the
 // program; an unmapped window leaves full screen, and the desktop's mode returns, at once.
-void unmapOnX11(SDL_Window* window) {
+void unmapOnX11([[maybe_unused]] SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
   XUnmapWindow(info.info.x11.display, info.info.x11.window);
   XSync(info.info.x11.display, False);
+#endif
+}
+
+// What a window on Windows needs beyond what SDL gives it. A maximise button: SDL gives a
+// window of fixed size none, and maximising is how the window form is switched to full
+// screen there as elsewhere; the window keeps its fixed size (no sizing border). And the
+// system's standard application icon: SDL would give the window the first icon of the
+// executable, which carries the program's own for Explorer.
+void adaptOnWindows([[maybe_unused]] SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_WINDOWS)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WINDOWS) return;
+  HWND handle = info.info.win.window;
+  const HICON standard = LoadIcon(nullptr, IDI_APPLICATION);
+  SetClassLongPtrW(handle, GCLP_HICON, reinterpret_cast<LONG_PTR>(standard));
+  SetClassLongPtrW(handle, GCLP_HICONSM, reinterpret_cast<LONG_PTR>(standard));
+  SendMessageW(handle, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(standard));
+  SendMessageW(handle, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(standard));
+  const LONG_PTR style = GetWindowLongPtrW(handle, GWL_STYLE);
+  if ((style & WS_CAPTION) == WS_CAPTION) {
+    SetWindowLongPtrW(handle, GWL_STYLE, style | WS_MAXIMIZEBOX);
+    SetWindowPos(handle, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  }
+#endif
 }
 
 constexpr int MaxCodesPerEvent = 8;
@@ -145,6 +172,9 @@ bool SdlPlatform::start(const std::string& title) {
   SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
   // A close request is a key for the program, not a reason to quit.
   SDL_SetHintWithPriority(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0", SDL_HINT_OVERRIDE);
+  // On Windows SDL reports Alt+F4 both as a close request and as the key, whose code is
+  // the close request's: the key alone makes one press one close request.
+  SDL_SetHintWithPriority(SDL_HINT_WINDOWS_NO_CLOSE_ON_ALT_F4, "1", SDL_HINT_OVERRIDE);
   // The screen saver stays off while the display is open: SDL suspends it as video
   // starts. Asked before that, SDL reports it as the desktop has it (SDL has not held it
   // back); stop() lifts the suspension again, which leaves the desktop's own setting.
@@ -202,6 +232,7 @@ bool SdlPlatform::openForm(DisplayForm form) {
     return false;
   }
   windowId_ = SDL_GetWindowID(window_);
+  adaptOnWindows(window_);
   if (arrow_ != nullptr) SDL_SetCursor(arrow_);
   SDL_ShowCursor(SDL_ENABLE);
   SDL_RaiseWindow(window_);

@@ -207,9 +207,11 @@ TEST(ProgramEnd, TakesTheDisplayDownAndEndsWithTheStatus) {
   EXPECT_EXIT(screen::endProgram(3), testing::ExitedWithCode(3), "");
 }
 
+#if !defined(_WIN32)
 // An ending signal takes the display down, from the display thread since the program's
 // thread may be anywhere, and then ends the process by that same signal, so that whoever
-// started the program sees it killed by the signal.
+// started the program sees it killed by the signal. (Windows has no signals that end a
+// program from outside: its console events are tested in system_test.cpp.)
 TEST(ProgramEnd, AnEndingSignalTakesTheDisplayDownAndKillsByTheSignal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
@@ -232,6 +234,7 @@ TEST(ProgramEnd, AnEndingSignalTakesTheDisplayDownAndKillsByTheSignal) {
         testing::KilledBySignal(signal), "display taken down");
   }
 }
+#endif
 
 TEST(WindowTitle, TheWindowIsNamedAfterTheProgram) {
   std::string title;

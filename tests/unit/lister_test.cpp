@@ -3,7 +3,6 @@
 #include "lister/lister.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -330,14 +329,6 @@ TEST(LabelTable, StopsWhenAskedWhileBuilding) {
             Built);
   EXPECT_EQ(looks, 5);
   EXPECT_EQ(labels.label(5 * Every), std::to_string(5 * Every));
-}
-
-TEST(AvailableMemory, IsSomeOfTheMachinesMemory) {
-  const std::uint64_t physical =
-      static_cast<std::uint64_t>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE);
-  const std::uint64_t available = lister::availableMemory();
-  EXPECT_GT(available, 0u);
-  EXPECT_LE(available, physical);
 }
 
 // ---- Listing ------------------------------------------------------------------------

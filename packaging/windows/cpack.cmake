@@ -1,0 +1,1 @@
+# The Windows ZIP and installer.
