@@ -21,6 +21,7 @@
 #include "screen/rgb565.h"
 #include "screen/testing.h"
 #include "screen/text.h"
+#include "support/captured_output.h"
 #include "support/cell_reader.h"
 
 namespace {
@@ -164,9 +165,9 @@ TEST_F(Display, FailedOpenLeavesTextOnStandardOutput) {
   probe->failFullScreen = true;
   screen::openScreen();
   ASSERT_FALSE(screen::screenReady());
-  testing::internal::CaptureStdout();
-  screen::printText("Error setting video mode!", true);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error setting video mode!\r\n");
+  EXPECT_EQ(support::capturedStandardOutput(
+                [] { screen::printText("Error setting video mode!", true); }),
+            "Error setting video mode!\r\n");
 }
 
 // A headless platform that tells what it was given and when it was taken down.
