@@ -19,6 +19,13 @@ namespace {
 using support::CellGrid;
 using namespace std::chrono_literals;
 
+// The depth the full-screen picture shows with on the 24-bit screen these runs use: the
+// program's 16-bit mode. Under wine that mode is 5-5-5, one bit of green less.
+#ifndef E2E_FULL_SCREEN_DEPTH
+#define E2E_FULL_SCREEN_DEPTH 24
+#endif
+constexpr int FullScreenDepth = E2E_FULL_SCREEN_DEPTH;
+
 // The colour of bar cell i (1 to 100).
 std::uint32_t barColour(int i) {
   return static_cast<std::uint32_t>(255 - 2 * i) << 8 | 0x88;
@@ -65,9 +72,9 @@ void expectScreen(const CellGrid& grid, const ExpectedScreen& expected) {
     for (int column = 1; column <= 100; ++column) {
       const ExpectedScreen::Cell& want = expected.at(row, column);
       const support::Cell& seen = grid.at(row, column);
-      const std::uint16_t background = support::to565(want.background);
+      const std::uint16_t background = shown565(want.background, FullScreenDepth);
       const std::uint16_t foreground =
-          want.character == ' ' ? background : support::to565(want.foreground);
+          want.character == ' ' ? background : shown565(want.foreground, FullScreenDepth);
       if (seen.background != background || seen.foreground != foreground) {
         ADD_FAILURE() << "row " << row << " column " << column << ": colours " << std::hex
                       << seen.foreground << " on " << seen.background << ", expected " << foreground
@@ -149,7 +156,7 @@ class ListerRun : public ProgramTest {
   bool startAtPrompt() {
     if (!startServer("800x600x24") || !startProgram()) return false;
     const bool prompt =
-        waitForFrame(0, 0, 24) && waitUntil([&] {
+        waitForFrame(0, 0, FullScreenDepth) && waitUntil([&] {
           const CellGrid grid = cells(0, 0);
           return grid.text(4, 1, 57) == lister::Prompt && grid.at(4, 58).character == ' ';
         });

@@ -24,6 +24,11 @@ bool showsFrame(const support::CellGrid& grid, int depth) {
 
 void ProgramTest::TearDown() {
   program.reset();
+#if defined(WINE_STOP)
+  // Wine's server would keep the programs it started for this test's X server (its
+  // desktop among them) for the next test's.
+  runCommand({WINE_STOP, WINE_PREFIX}, cleanEnvironment(), Milliseconds(20000));
+#endif
   server.reset();
 }
 

@@ -424,6 +424,16 @@ void XServer::showMaximised(unsigned long window) {
   XFlush(display);
 }
 
+void XServer::announceMaximised(unsigned long window) {
+  showMaximised(window);
+  Display* display = connection_->display;
+  const Atom wmState = XInternAtom(display, "WM_STATE", False);
+  const long normal[] = {NormalState, None};
+  XChangeProperty(display, window, wmState, wmState, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(normal), 2);
+  XFlush(display);
+}
+
 void XServer::requestManagerClose(unsigned long window) {
   constexpr long FromPager = 2;
   sendToRoot(window, "_NET_CLOSE_WINDOW", {CurrentTime, FromPager});
