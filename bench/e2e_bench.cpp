@@ -27,7 +27,9 @@
 #include "e2e/x_server.h"
 #include "lister/lister.h"
 #include "screen/display.h"
+#include "screen/lifecycle.h"
 #include "support/cell_reader.h"
+#include "support/headless_platform.h"
 
 namespace {
 
@@ -115,6 +117,8 @@ double headlessListingSeconds(int n) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The listing measured without a window runs on the headless platform.
+  support::useHeadless(std::make_shared<support::HeadlessPlatform::Probe>());
   const int spaceRuns = argc > 1 ? std::atoi(argv[1]) : 5;
   auto server = e2e::XServer::start("800x600x24");
   if (!server) {

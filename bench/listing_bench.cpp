@@ -19,7 +19,9 @@
 #include "bench/peak_memory.h"
 #include "lister/lister.h"
 #include "screen/display.h"
+#include "screen/lifecycle.h"
 #include "screen/testing.h"
+#include "support/headless_platform.h"
 
 namespace {
 
@@ -73,6 +75,8 @@ void printPainter(const char* name, const bench::PainterRun& painter, const List
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The listing measured without a window runs on the headless platform.
+  support::useHeadless(std::make_shared<support::HeadlessPlatform::Probe>());
   std::string only;
   std::vector<int> counts;
   for (int i = 1; i < argc; ++i) {

@@ -7,15 +7,16 @@
 #include <cstring>
 
 #include "lister/lister.h"
+#include "screen/geometry.h"
 #include "screen/glyphs.h"
 
 namespace bench {
 namespace {
 
-constexpr int Width = 800;
-constexpr int Height = 600;
-constexpr int Columns = 100;
-constexpr int Rows = 37;
+constexpr int Width = screen::ScreenWidth;
+constexpr int Height = screen::ScreenHeight;
+constexpr int Columns = screen::GridColumns;
+constexpr int Rows = screen::GridRows;
 constexpr int EntryCells = 13;
 constexpr int GridRowCount = lister::LastGridRow - lister::FirstGridRow + 1;
 constexpr int GridColumnCount = 6;

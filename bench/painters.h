@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "screen/geometry.h"
+
 namespace bench {
 
 enum class Painter {
@@ -32,7 +34,7 @@ double threadCpuSeconds();
 
 // The pixel lines of the listing grid, rows 6 to 32, which the painters and the program
 // both fill: the pages are compared there.
-constexpr int GridFirstLine = 5 * 16;
-constexpr int GridEndLine = 32 * 16;
+constexpr int GridFirstLine = 5 * screen::CellHeight;
+constexpr int GridEndLine = 32 * screen::CellHeight;
 
 }  // namespace bench

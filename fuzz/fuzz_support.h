@@ -23,9 +23,10 @@
 #include "screen/display.h"
 #include "screen/glyphs.h"
 #include "screen/keyboard.h"
-#include "screen/platform.h"
+#include "screen/lifecycle.h"
 #include "screen/testing.h"
 #include "screen/text.h"
+#include "support/headless_platform.h"
 
 namespace fuzz {
 
@@ -246,24 +247,11 @@ class GridModel {
 // The display, reached the way only tests reach it
 // ---------------------------------------------------------------------------------------
 
-// A window system that shows nothing: with no surface the display thread copies no line,
-// so its passes cost nothing and never hold the drawing operations up for long.
-class NullPlatform : public screen::Platform {
- public:
-  bool start(const std::string&) override { return true; }
-  bool openForm(screen::DisplayForm) override { return true; }
-  void closeForm() override {}
-  void stop() override {}
-  screen::Surface surface() override { return {}; }
-  void present(int, int) override {}
-  int pollEvents(screen::WindowEvent*, int) override { return 0; }
-  void beep() override {}
-};
-
-// Opens the display once for the whole fuzzing run.
+// Opens the display once for the whole fuzzing run, on a platform that shows nothing: its
+// passes cost nothing and never hold the drawing operations up for long.
 inline void openHeadlessScreen() {
   static const bool opened = [] {
-    screen::usePlatform([] { return std::make_unique<NullPlatform>(); });
+    screen::usePlatform([] { return std::make_unique<support::ShowsNothingPlatform>(); });
     screen::openScreen();
     return screen::screenReady();
   }();
@@ -319,10 +307,6 @@ inline void emptyKeyQueue() {
   screen::clearKeys();
 }
 
-inline void pushKeys(const std::vector<screen::KeyCode>& keys) {
-  screen::lockDisplay();
-  for (const screen::KeyCode key : keys) screen::pushKey(key);
-  screen::unlockDisplay();
-}
+using support::pushKeys;
 
 }  // namespace fuzz

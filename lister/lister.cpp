@@ -7,8 +7,8 @@
 #include <new>
 #include <string>
 
-#include "screen/display.h"
 #include "screen/keyboard.h"
+#include "screen/lifecycle.h"
 #include "screen/system/memory.h"
 #include "screen/values.h"
 

@@ -2,6 +2,7 @@
 // It takes no arguments: whatever is on its command line is left unread.
 #include "lister/lister.h"
 #include "screen/display.h"
+#include "screen/lifecycle.h"
 #include "screen/platform/sdl_platform.h"
 
 int main() {

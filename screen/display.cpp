@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <future>
@@ -12,18 +13,16 @@
 #include <thread>
 
 #include "screen/display_lock.h"
-#include "screen/headless_platform.h"
+#include "screen/draw_target.h"
 #include "screen/key_queue.h"
 #include "screen/pixels.h"
 #include "screen/platform.h"
 #include "screen/system/program.h"
 #include "screen/testing.h"
-#include "screen/text.h"
 
 namespace screen {
 namespace {
 
-constexpr int PagePixels = ScreenWidth * ScreenHeight;
 constexpr auto PassPause = std::chrono::milliseconds(10);
 constexpr int EventsPerPass = 64;
 
@@ -92,6 +91,9 @@ class OpenDisplay {
   bool onDisplayThread() const { return std::this_thread::get_id() == thread_.get_id(); }
 
   std::uint16_t* page(int index) { return pixels.get() + index * PagePixels; }
+  // The flags drawing sets: those of the page lines when the work page is the shown one,
+  // else none, since nothing drawn then needs copying.
+  std::uint8_t* flagsForDrawing() { return work == shown ? changed.data() : nullptr; }
   void beep() { platform_->beep(); }
 
   // Pages and flags, shared under the display lock.
@@ -218,7 +220,6 @@ class OpenDisplay {
 DisplayLock displayLock;
 std::function<std::unique_ptr<Platform>()> platformFactory;
 std::unique_ptr<OpenDisplay> display;
-bool exitActionInstalled = false;
 bool titleKnown = false;
 std::string title;
 
@@ -240,10 +241,6 @@ void OpenDisplay::refreshPass() {
   passCount.fetch_add(1, std::memory_order_relaxed);
 }
 
-void closeScreenAtExit() {
-  closeScreen();
-}
-
 }  // namespace
 
 std::string windowTitleFor(const std::string& programPath) {
@@ -257,38 +254,30 @@ void usePlatform(std::function<std::unique_ptr<Platform>()> factory) {
   platformFactory = std::move(factory);
 }
 
-void openScreen(int width, int height, int depth, int pageCount, bool fullScreen) {
-  closeScreen();
-  if (width != ScreenWidth || height != ScreenHeight || depth != ScreenDepth || pageCount < 1 ||
-      pageCount > PageCount)
-    return;
+bool openDisplay(bool fullScreen) {
   if (!titleKnown) {
     title = windowTitleFor(programPath());
     titleKnown = true;
   }
   catchEndings(onEndingSignal);
-  resetTextState();
-  auto opened = std::make_unique<OpenDisplay>(
-      platformFactory
-          ? platformFactory()
-          : std::make_unique<HeadlessPlatform>(std::make_shared<HeadlessPlatform::Probe>()));
-  // A display that does not come up goes the way every display goes: its destructor.
-  if (!opened->start(fullScreen ? DisplayForm::FullScreen : DisplayForm::Window, title)) return;
-  display = std::move(opened);
-  useDrawTarget(DrawTarget{display->page(display->work),
-                           display->work == display->shown ? display->changed.data() : nullptr,
-                           &displayLock});
-  if (!exitActionInstalled) {
-    std::atexit(closeScreenAtExit);
-    exitActionInstalled = true;
+  if (!platformFactory) {
+    std::fputs("combinaciones: a display was opened with no platform chosen (usePlatform)\n",
+               stderr);
+    std::abort();
   }
+  auto opened = std::make_unique<OpenDisplay>(platformFactory());
+  // A display that does not come up goes the way every display goes: its destructor.
+  if (!opened->start(fullScreen ? DisplayForm::FullScreen : DisplayForm::Window, title))
+    return false;
+  display = std::move(opened);
+  return true;
 }
 
-bool screenReady() {
+bool displayOpen() {
   return display != nullptr;
 }
 
-void closeScreen() {
+void closeDisplay() {
   if (!display) return;
   if (display->onDisplayThread()) {
     // The process is ending from the display thread itself: the window system library
@@ -296,16 +285,13 @@ void closeScreen() {
     // any more, and the thread cannot wait for itself: end at once.
     std::_Exit(1);
   }
-  // The pointer is cleared before the display goes, so nothing reaches it meanwhile.
-  useDrawTarget(DrawTarget{});
   display.reset();
-  // The text state ends with the display: a line advance left pending has no page to
-  // scroll any more.
-  resetTextState();
 }
 
-void endProgram(int status) {
-  std::exit(status);
+DrawTarget displayDrawTarget() {
+  if (!display) return DrawTarget{nullptr, nullptr, &displayLock, nullptr};
+  return DrawTarget{display->page(display->work), display->flagsForDrawing(), &displayLock,
+                    &soundBeep};
 }
 
 void lockDisplay() {
@@ -313,19 +299,18 @@ void lockDisplay() {
 }
 
 void unlockDisplay(int firstLine, int lastLine) {
-  if (firstLine != NoLine && display && display->work == display->shown) {
-    firstLine = std::max(firstLine, 0);
-    lastLine = std::min(lastLine, ScreenHeight - 1);
-    flagChangedLines(display->changed.data(), firstLine, lastLine);
+  if (firstLine == NoLine) {
+    displayLock.unlockForProgram();
+    return;
   }
-  displayLock.unlockForProgram();
+  flagAndUnlock(displayDrawTarget(), firstLine, lastLine);
 }
 
 std::uint16_t* workPage() {
   return display->page(display->work);
 }
 
-KeyQueue* openKeyQueue() {
+KeyQueue* displayKeyQueue() {
   return display ? &display->keys : nullptr;
 }
 

@@ -21,7 +21,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstring>
 #include <thread>
 
 #include "screen/system/fence.h"
@@ -74,29 +73,6 @@ class DisplayLock {
   const bool asymmetric_;
   std::atomic<std::uint32_t> programInside_{0};
   std::atomic<std::uint32_t> displayWanting_{0};
-};
-
-// Flags pixel lines firstLine..lastLine as changed. Drawing a text row flags its 16
-// lines, which one plain 16-byte store does; a memset of that size would start a slow
-// string store.
-inline void flagChangedLines(std::uint8_t* flags, int firstLine, int lastLine) {
-  static constexpr std::uint8_t Sixteen[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-  const int count = lastLine - firstLine + 1;
-  if (count == 16) {
-    std::memcpy(flags + firstLine, Sixteen, sizeof Sixteen);
-  } else if (count > 0) {
-    std::memset(flags + firstLine, 1, static_cast<std::size_t>(count));
-  }
-}
-
-// What the drawing operations write into while a display is open: the work page, the
-// changed-line flags of its pixel lines (null when the work page is not the shown page, so
-// that nothing drawn needs copying) and the lock they share with the display thread. The
-// display hands it to the text screen when it opens and an empty one when it closes.
-struct DrawTarget {
-  std::uint16_t* page = nullptr;
-  std::uint8_t* changedLines = nullptr;
-  DisplayLock* lock = nullptr;
 };
 
 }  // namespace screen

@@ -3,10 +3,13 @@
 
 #include <cstdint>
 
+#include "screen/geometry.h"
+
 namespace screen {
 
-constexpr int GlyphWidth = 8;
-constexpr int GlyphHeight = 16;
+// A glyph fills its cell.
+constexpr int GlyphWidth = CellWidth;
+constexpr int GlyphHeight = CellHeight;
 
 // Glyphs[b][y] is pixel row y of the shape of byte b; bit 7 is the leftmost pixel.
 extern const std::uint8_t Glyphs[256][GlyphHeight];

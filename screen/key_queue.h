@@ -46,8 +46,9 @@ class KeyQueue {
   // Without the lock: false only when no key can be waiting. Polling an empty queue, once
   // per listed combination, therefore costs no lock.
   bool mayHoldKey() const { return queued_.load(std::memory_order_relaxed) != 0; }
-  // Sleeps until a key is pushed or the timeout passes, whichever comes first.
-  void waitForKey(std::chrono::milliseconds timeout) {
+  // Sleeps until a key is pushed or the timeout passes, whichever comes first. For the
+  // keyboard's waitForKey, which also knows when no display is open.
+  void waitForPush(std::chrono::milliseconds timeout) {
     std::unique_lock guard(arrivalMutex_);
     arrival_.wait_for(guard, timeout, [this] { return mayHoldKey(); });
   }

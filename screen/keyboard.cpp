@@ -18,7 +18,7 @@ constexpr auto KeyWait = std::chrono::milliseconds(100);
 
 // The oldest key of the open display's queue; NoKey when none waits or none is open.
 KeyCode takeKey() {
-  KeyQueue* keys = openKeyQueue();
+  KeyQueue* keys = displayKeyQueue();
   if (keys == nullptr || !keys->mayHoldKey()) return NoKey;
   lockDisplay();
   const KeyCode code = keys->take();
@@ -29,7 +29,7 @@ KeyCode takeKey() {
 // Waits for the next key and takes it; NoKey only when no display is open, since no key
 // can come then.
 KeyCode nextKey() {
-  while (openKeyQueue() != nullptr) {
+  while (displayKeyQueue() != nullptr) {
     const KeyCode code = takeKey();
     if (code != NoKey) return code;
     waitForKey(KeyWait);
@@ -177,7 +177,7 @@ KeyText pollKey() {
 }
 
 bool keyWaiting() {
-  KeyQueue* keys = openKeyQueue();
+  KeyQueue* keys = displayKeyQueue();
   if (keys == nullptr) return false;
   lockDisplay();
   const bool waiting = keys->waiting();
@@ -186,8 +186,8 @@ bool keyWaiting() {
 }
 
 void waitForKey(std::chrono::milliseconds timeout) {
-  if (KeyQueue* keys = openKeyQueue()) {
-    keys->waitForKey(timeout);
+  if (KeyQueue* keys = displayKeyQueue()) {
+    keys->waitForPush(timeout);
   } else {
     std::this_thread::sleep_for(timeout);
   }

@@ -8,6 +8,9 @@
 
 namespace screen {
 
+// The page drawing writes into: 5-6-5 pixels, 800 per line. Valid while the display is
+// open.
+std::uint16_t* workPage();
 // The page the screen shows: 5-6-5 pixels, 800 per line. Valid while the display is open.
 const std::uint16_t* shownPage();
 // Whether pixel line y is flagged as changed and not yet copied.

@@ -4,8 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "screen/display.h"
-#include "screen/display_lock.h"
+#include "screen/draw_target.h"
 #include "screen/glyphs.h"
 #include "screen/system/output.h"
 
@@ -44,7 +43,7 @@ struct GlyphMaskTable {
 };
 const GlyphMaskTable GlyphMasks;
 
-// The page, flags and lock of the open display; empty while none is open.
+// The page, flags, lock and beep of the open display; empty while none is open.
 DrawTarget target;
 
 std::uint16_t background() {
@@ -60,10 +59,7 @@ class Output {
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
   ~Output() {
-    if (!locked_) return;
-    if (target.changedLines != nullptr)
-      flagChangedLines(target.changedLines, firstLine_, lastLine_);
-    target.lock->unlockForProgram();
+    if (locked_) flagAndUnlock(target, firstLine_, lastLine_);
   }
   std::uint16_t* write(int firstLine, int lastLine) {
     if (!locked_) {
@@ -191,7 +187,7 @@ void drawCharacter(Output& out, std::uint8_t glyph) {
   if (++state.column == GridColumns) passLastColumn();
 }
 
-void output(std::string_view bytes) {
+void printBytes(std::string_view bytes) {
   if (bytes.empty()) return;
   Output out;
   settleWrap(out);
@@ -199,7 +195,7 @@ void output(std::string_view bytes) {
   for (const char byte : bytes) {
     switch (static_cast<std::uint8_t>(byte)) {
       case 7:
-        soundBeep();
+        target.beep();
         break;
       case 8:
         if (state.column > 0) --state.column;
@@ -246,7 +242,7 @@ bool paintChanged(std::string_view text, std::uint64_t changed) {
   for (; changed != 0; changed &= changed - 1) {
     const int i = std::countr_zero(changed);
     const auto glyph = static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]);
-    // A byte that acts: the cells drawn so far are the ones output() draws there too.
+    // A byte that acts: the cells drawn so far are the ones printBytes draws there too.
     if (glyph < 14 && ((ActingBytes >> glyph) & 1) != 0) return false;
     paintCell(pixels + i * CellWidth, glyph, paint);
     shows[i] = colours | glyph;
@@ -261,12 +257,12 @@ void printInGeneral(std::string_view text, bool newLine) {
     if (newLine) writeStandardOutput("\r\n");
     return;
   }
-  output(text);
-  if (newLine) output("\r\n");
+  printBytes(text);
+  if (newLine) printBytes("\r\n");
 }
 
 void lineEndInGeneral() {
-  output("\r\n");
+  printBytes("\r\n");
 }
 
 void wrapAfterLastColumn() {

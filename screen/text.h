@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "screen/geometry.h"
 #include "screen/rgb565.h"
 
 namespace screen {
@@ -16,11 +17,6 @@ using Text = std::string;
 // A colour as 0xRRGGBB; a negative value keeps the colour in force.
 using ColourValue = std::int32_t;
 constexpr ColourValue KeepColour = -1;
-
-constexpr int GridColumns = 100;
-constexpr int GridRows = 37;
-constexpr int CellWidth = 8;
-constexpr int CellHeight = 16;
 
 // The 5-6-5 form a colour is stored in: the low bits of each component are cut off.
 constexpr std::uint16_t storedColour(ColourValue colour) {
@@ -48,8 +44,8 @@ void settlePendingWrap();
 
 // The text state to its opening values: white on black, cursor at row 1, column 1.
 void resetTextState();
-// The page, flags and lock drawing uses, from the display as it opens; an empty target
-// (as it closes) sends text to standard output again.
+// The page, flags, lock and beep drawing uses, which the display hands over as it opens;
+// an empty target (as it closes) sends text to standard output again.
 struct DrawTarget;
 void useDrawTarget(const DrawTarget& target);
 
@@ -86,25 +82,25 @@ extern TextState state;
 // The longest text painted by paintChanged: one bit of a mask for each cell.
 constexpr std::size_t LongestInRow = 64;
 // Paints the cells whose bits are set in changed (bit i for the cell i places right of
-// the cursor), as output() in text.cpp would draw them. Returns false, the cursor
+// the cursor), as printBytes in text.cpp would draw them. Returns false, the cursor
 // unmoved, for a text longer than LongestInRow or one holding a byte that acts, which only
 // the general path takes; cells painted before that byte are the ones it paints too.
 bool paintChanged(std::string_view text, std::uint64_t changed);
 // printText's general path: every byte by its rule, or standard output with no display.
 void printInGeneral(std::string_view text, bool newLine);
-// A line end where it may scroll or settle a pending wrap (output() in text.cpp).
+// A line end where it may scroll or settle a pending wrap (printBytes in text.cpp).
 void lineEndInGeneral();
 // The cursor has passed the last column: the wrap rule of text.cpp decides where it goes.
 void wrapAfterLastColumn();
 
-// Moves the cursor past characters drawn on its row, as output() in text.cpp does.
+// Moves the cursor past characters drawn on its row, as printBytes in text.cpp does.
 inline void advanceInRow(std::size_t length) {
   state.column += static_cast<int>(length);
   if (state.column == GridColumns) wrapAfterLastColumn();
 }
 
 // The bytes 13 and 10: above the last row with no wrap pending they only move the cursor
-// (their rule in output(), text.cpp); elsewhere the general path scrolls or settles.
+// (their rule in printBytes, text.cpp); elsewhere the general path scrolls or settles.
 inline void lineEnd() {
   if (!state.pendingWrap && state.row < GridRows - 1) {
     state.column = 0;

@@ -13,7 +13,7 @@ std::optional<SDL_DisplayMode> chooseFullScreenMode(const std::vector<SDL_Displa
     for (int step = 0; step < 3; ++step) {
       const SDL_DisplayMode* found = nullptr;
       for (const SDL_DisplayMode& mode : modes) {
-        if (mode.w != 800 || mode.h != height || !fits(mode.format, step)) continue;
+        if (mode.w != ScreenWidth || mode.h != height || !fits(mode.format, step)) continue;
         if (found == nullptr || (mode.refresh_rate == desktop.refresh_rate &&
                                  found->refresh_rate != desktop.refresh_rate))
           found = &mode;

@@ -6,13 +6,14 @@
 #include <optional>
 #include <vector>
 
+#include "screen/geometry.h"
 #include "screen/platform.h"
 
 namespace screen {
 
 // Heights a full-screen mode may have, in order of preference: the picture's own 600
 // lines, else a taller mode with the picture centred in it.
-constexpr int FullScreenHeights[] = {600, 768, 1024};
+constexpr int FullScreenHeights[] = {ScreenHeight, 768, 1024};
 
 // The mode the full-screen form uses, from the display's mode list: exactly 800 wide, the
 // heights above in order, and at each height 16 bits, then 15 bits, then the desktop's own
@@ -23,7 +24,7 @@ std::optional<SDL_DisplayMode> chooseFullScreenMode(const std::vector<SDL_Displa
 
 // Lines above the picture in a mode `modeHeight` lines tall.
 constexpr int pictureTop(int modeHeight) {
-  return (modeHeight - 600) / 2;
+  return (modeHeight - ScreenHeight) / 2;
 }
 
 // The page-line layout that an SDL surface format takes without conversion by SDL;

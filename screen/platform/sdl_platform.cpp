@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/display.h"
+#include "screen/geometry.h"
 #include "screen/platform/sdl_beep.h"
 #include "screen/platform/sdl_display_modes.h"
 #include "screen/platform/sdl_keys.h"

@@ -8,6 +8,7 @@
 
 #include "screen/display.h"
 #include "screen/keyboard.h"
+#include "screen/lifecycle.h"
 #include "screen/platform/sdl_platform.h"
 
 int main() {

@@ -10,10 +10,12 @@
 #include <string>
 
 #include "screen/display.h"
-#include "screen/headless_platform.h"
 #include "screen/keyboard.h"
+#include "screen/lifecycle.h"
 #include "screen/testing.h"
 #include "screen/text.h"
+#include "support/headless_platform.h"
+#include "support/headless_screen.h"
 
 namespace {
 
@@ -74,25 +76,9 @@ class NoMemory {
   NoMemory& operator=(const NoMemory&) = delete;
 };
 
-class ReadLineMemory : public ::testing::Test {
+class ReadLineMemory : public support::HeadlessScreen {
  protected:
-  void SetUp() override {
-    screen::usePlatform([] {
-      return std::make_unique<screen::HeadlessPlatform>(
-          std::make_shared<screen::HeadlessPlatform::Probe>());
-    });
-    screen::openScreen();
-    ASSERT_TRUE(screen::screenReady());
-  }
-  void TearDown() override {
-    screen::closeScreen();
-    screen::usePlatform(nullptr);
-  }
-  static void type(std::initializer_list<screen::KeyCode> keys) {
-    screen::lockDisplay();
-    for (const screen::KeyCode key : keys) screen::pushKey(key);
-    screen::unlockDisplay();
-  }
+  static void type(std::initializer_list<screen::KeyCode> keys) { support::pushKeys(keys); }
 };
 
 TEST_F(ReadLineMemory, NoMemoryForTheLineGivesTheEmptyText) {

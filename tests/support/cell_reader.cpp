@@ -76,31 +76,31 @@ std::uint16_t to565(std::uint32_t rgb) {
 
 CellGrid CellGrid::fromPage(const std::uint16_t* pixels, int pitch, int top) {
   CellGrid grid;
-  for (int row = 0; row < 37; ++row)
-    for (int column = 0; column < 100; ++column)
-      grid.cells_[row * 100 + column] =
-          readCell(pixels + (top + row * 16) * pitch + column * 8, pitch);
+  for (int row = 0; row < screen::GridRows; ++row)
+    for (int column = 0; column < screen::GridColumns; ++column)
+      grid.cells_[row * screen::GridColumns + column] = readCell(
+          pixels + (top + row * screen::CellHeight) * pitch + column * screen::CellWidth, pitch);
   return grid;
 }
 
 CellGrid CellGrid::fromPicture(const std::vector<std::uint32_t>& rgb, int width, int top,
                                int left) {
-  std::vector<std::uint16_t> page(800 * 600);
-  for (int y = 0; y < 600; ++y)
-    for (int x = 0; x < 800; ++x) {
+  std::vector<std::uint16_t> page(screen::PagePixels);
+  for (int y = 0; y < screen::ScreenHeight; ++y)
+    for (int x = 0; x < screen::ScreenWidth; ++x) {
       const std::size_t at = static_cast<std::size_t>((top + y) * width + left + x);
-      page[y * 800 + x] = at < rgb.size() ? to565(rgb[at]) : 0;
+      page[y * screen::ScreenWidth + x] = at < rgb.size() ? to565(rgb[at]) : 0;
     }
   return fromPage(page.data());
 }
 
 std::string CellGrid::rowText(int row) const {
-  return text(row, 1, 100);
+  return text(row, 1, screen::GridColumns);
 }
 
 std::string CellGrid::text(int row, int column, int length) const {
   std::string s;
-  for (int c = column; c < column + length && c <= 100; ++c) {
+  for (int c = column; c < column + length && c <= screen::GridColumns; ++c) {
     const Cell& cell = at(row, c);
     s += cell.recognised ? static_cast<char>(cell.character) : '?';
   }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "screen/geometry.h"
+
 namespace support {
 
 struct Cell {
@@ -19,19 +21,22 @@ struct Cell {
 class CellGrid {
  public:
   // pixels: 5-6-5, `pitch` pixels per line; the grid starts at line `top`.
-  static CellGrid fromPage(const std::uint16_t* pixels, int pitch = 800, int top = 0);
+  static CellGrid fromPage(const std::uint16_t* pixels, int pitch = screen::ScreenWidth,
+                           int top = 0);
   // A screenshot in 0xRRGGBB, width pixels a line: each component's high bits are kept.
   static CellGrid fromPicture(const std::vector<std::uint32_t>& rgb, int width, int top = 0,
                               int left = 0);
 
   // Row 1 to 37, column 1 to 100.
-  const Cell& at(int row, int column) const { return cells_[(row - 1) * 100 + (column - 1)]; }
-  // The characters of a row, 100 of them; an unrecognised cell reads as '?'.
+  const Cell& at(int row, int column) const {
+    return cells_[(row - 1) * screen::GridColumns + (column - 1)];
+  }
+  // The characters of a row, one for each column; an unrecognised cell reads as '?'.
   std::string rowText(int row) const;
   std::string text(int row, int column, int length) const;
 
  private:
-  std::vector<Cell> cells_ = std::vector<Cell>(37 * 100);
+  std::vector<Cell> cells_ = std::vector<Cell>(screen::GridRows * screen::GridColumns);
 };
 
 // 0xRRGGBB as the page stores it (the low bits of each component cut off).

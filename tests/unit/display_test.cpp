@@ -15,22 +15,23 @@
 #include <vector>
 
 #include "screen/display.h"
-#include "screen/headless_platform.h"
 #include "screen/keyboard.h"
+#include "screen/lifecycle.h"
 #include "screen/pixels.h"
 #include "screen/rgb565.h"
 #include "screen/testing.h"
 #include "screen/text.h"
 #include "support/captured_output.h"
 #include "support/cell_reader.h"
+#include "support/headless_platform.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using screen::DisplayForm;
-using screen::HeadlessPlatform;
 using screen::WindowEventKind;
 using support::CellGrid;
+using support::HeadlessPlatform;
 
 // 0xRRGGBB as an 8-bit-per-component screen shows a 5-6-5 pixel.
 std::uint32_t shownRgb(std::uint16_t p) {
@@ -46,7 +47,7 @@ class Display : public testing::Test {
   }
 
   static void usePlatformWith(std::shared_ptr<HeadlessPlatform::Probe> p) {
-    screen::usePlatform([p] { return std::make_unique<HeadlessPlatform>(p); });
+    support::useHeadless(std::move(p));
   }
   // Waits until the display thread has finished `count` more whole passes: a pass that
   // began before the call may have missed what the test did, the next one has not.
@@ -158,6 +159,14 @@ TEST_F(Display, FormsFallBackToEachOther) {
     EXPECT_FALSE(screen::screenReady());
     EXPECT_FALSE(p->formOpen);
   }
+}
+
+// Only tests and benchmarks have a platform without a window, and they choose it: a
+// program that forgot to choose one must not run with nothing on the screen.
+TEST_F(Display, OpeningWithNoPlatformChosenStopsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  screen::usePlatform(nullptr);
+  EXPECT_DEATH(screen::openScreen(), "no platform chosen");
 }
 
 TEST_F(Display, FailedOpenLeavesTextOnStandardOutput) {
@@ -424,12 +433,7 @@ TEST_F(Display, CloseRequestAndKeysReachTheKeyQueue) {
 
 TEST_F(Display, UnlockFlagsTheNamedLines) {
   // A screen that takes no pixels: passes copy nothing, so the flags stay as set.
-  class FlagKeepingPlatform : public HeadlessPlatform {
-   public:
-    using HeadlessPlatform::HeadlessPlatform;
-    screen::Surface surface() override { return {}; }
-  };
-  screen::usePlatform([p = probe] { return std::make_unique<FlagKeepingPlatform>(p); });
+  support::useHeadless<support::ShowsNothingPlatform>(probe);
   screen::openScreen();
   ASSERT_TRUE(screen::screenReady());
   screen::lockDisplay();

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "screen/display.h"
-#include "screen/headless_platform.h"
 #include "screen/keyboard.h"
+#include "screen/lifecycle.h"
 #include "screen/testing.h"
 #include "screen/text.h"
 #include "support/captured_output.h"
 #include "support/cell_reader.h"
+#include "support/headless_platform.h"
+#include "support/headless_screen.h"
 
 namespace {
 
@@ -37,9 +39,7 @@ constexpr std::uint16_t Background = 0x0008;  // 0x000044 as the page stores it
 constexpr std::uint16_t Green = 0x07E0;
 
 void pushKey(KeyCode code) {
-  screen::lockDisplay();
-  screen::pushKey(code);
-  screen::unlockDisplay();
+  support::pushKeys({code});
 }
 
 Keys keysOf(const std::string& typed) {
@@ -59,24 +59,16 @@ CellGrid page() {
 
 // A headless display whose probe counts beeps and takes window events; the screen is
 // cleared to white on 0x000044 with the keys about to be typed in green.
-class KeyboardTest : public ::testing::Test {
+class KeyboardTest : public support::HeadlessScreen {
  protected:
   void SetUp() override {
-    probe_ = std::make_shared<screen::HeadlessPlatform::Probe>();
-    screen::usePlatform(
-        [probe = probe_] { return std::make_unique<screen::HeadlessPlatform>(probe); });
-    screen::openScreen();
-    ASSERT_TRUE(screen::screenReady());
+    HeadlessScreen::SetUp();
+    if (HasFatalFailure()) return;
     screen::clearKeys();
     screen::setColours(0xFFFFFF, 0x000044);
     screen::clearScreen();
     screen::setColours(0x00FF00, screen::KeepColour);
   }
-  void TearDown() override {
-    screen::closeScreen();
-    screen::usePlatform(nullptr);
-  }
-
   // Queues the keys for readLine, which takes them all before it waits again. The queue
   // holds 15; longer lines are typed through the window by a Typist.
   static void type(const Keys& keys) {
@@ -98,8 +90,6 @@ class KeyboardTest : public ::testing::Test {
     EXPECT_EQ(screen::cursorPosition().row, row);
     EXPECT_EQ(screen::cursorPosition().column, column);
   }
-
-  std::shared_ptr<screen::HeadlessPlatform::Probe> probe_;
 };
 
 // Whether a cell of the picture the window shows holds more than one colour: a glyph has
@@ -123,7 +113,7 @@ class Typist {
     int echoRow = 0;  // the cell whose echo shows the batch was taken; 0 for none
     int echoColumn = 0;
   };
-  Typist(std::shared_ptr<screen::HeadlessPlatform::Probe> probe, std::vector<Batch> batches)
+  Typist(std::shared_ptr<support::HeadlessPlatform::Probe> probe, std::vector<Batch> batches)
       : thread_([probe = std::move(probe), batches = std::move(batches)] {
           for (const Batch& batch : batches) {
             for (const KeyCode k : batch.keys) probe->post({screen::WindowEventKind::Key, k});
@@ -196,9 +186,9 @@ TEST_F(KeyboardTest, KeyWaitingLeavesTheKeyQueued) {
 }
 
 TEST_F(KeyboardTest, WindowKeysAndCloseRequestReachTheQueue) {
-  probe_->post({screen::WindowEventKind::Key, 'a'});
-  probe_->post({screen::WindowEventKind::CloseRequest, 0});
-  probe_->post({screen::WindowEventKind::Key, screen::KeyUp});
+  probe->post({screen::WindowEventKind::Key, 'a'});
+  probe->post({screen::WindowEventKind::CloseRequest, 0});
+  probe->post({screen::WindowEventKind::Key, screen::KeyUp});
   std::vector<std::string> got;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (got.size() < 3 && std::chrono::steady_clock::now() < deadline) {
@@ -214,7 +204,7 @@ TEST_F(KeyboardTest, WindowKeysAndCloseRequestReachTheQueue) {
                                            "k",
                                            "\xFF"
                                            "H"}));
-  EXPECT_TRUE(probe_->formOpen) << "the close request must not close the window";
+  EXPECT_TRUE(probe->formOpen) << "the close request must not close the window";
 }
 
 TEST_F(KeyboardTest, ClosingTheDisplayDropsItsKeys) {
@@ -297,7 +287,7 @@ TEST_P(LineEditing, ResultScreenAndCursor) {
     EXPECT_EQ(grid.at(10, column).background, Background) << column;
   expectCursor(10, c.cursorColumn);
   // A beep is started on the program's thread, so it is counted by now.
-  EXPECT_EQ(probe_->beeps, c.beeps);
+  EXPECT_EQ(probe->beeps, c.beeps);
   std::string left;
   for (std::string key = screen::pollKey(); !key.empty(); key = screen::pollKey()) left += key;
   EXPECT_EQ(left, c.leftQueued) << "keys after the line's end stay queued";
@@ -469,7 +459,7 @@ TEST_F(KeyboardTest, UpAndDownMoveByWholeRows) {
   screen::locate(10, 1);
   std::string line;
   {
-    Typist typist(probe_, batches);
+    Typist typist(probe, batches);
     line = screen::readLine("", false, false);
   }
   EXPECT_EQ(line, expected);

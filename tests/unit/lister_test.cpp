@@ -15,12 +15,13 @@
 #include <vector>
 
 #include "screen/display.h"
-#include "screen/headless_platform.h"
 #include "screen/keyboard.h"
+#include "screen/lifecycle.h"
 #include "screen/testing.h"
 #include "screen/text.h"
 #include "support/captured_output.h"
 #include "support/cell_reader.h"
+#include "support/headless_platform.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define UNDER_SANITIZER 1
@@ -45,9 +46,7 @@ constexpr int EntriesPerPage = 162;
 const std::string Blank100(100, ' ');
 
 void pushKey(screen::KeyCode code) {
-  screen::lockDisplay();
-  screen::pushKey(code);
-  screen::unlockDisplay();
+  support::pushKeys({code});
 }
 
 void pushText(const std::string& typed) {
@@ -130,9 +129,8 @@ void expectGrid(const CellGrid& grid, const ExpectedListing& expected) {
 class ListerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    probe_ = std::make_shared<screen::HeadlessPlatform::Probe>();
-    screen::usePlatform(
-        [probe = probe_] { return std::make_unique<screen::HeadlessPlatform>(probe); });
+    probe_ = std::make_shared<support::HeadlessPlatform::Probe>();
+    support::useHeadless(probe_);
     screen::clearKeys();
   }
   void TearDown() override {
@@ -163,7 +161,7 @@ class ListerTest : public ::testing::Test {
       probe_->post({screen::WindowEventKind::Key, static_cast<unsigned char>(c)});
   }
 
-  std::shared_ptr<screen::HeadlessPlatform::Probe> probe_;
+  std::shared_ptr<support::HeadlessPlatform::Probe> probe_;
 };
 
 // ---- Frame --------------------------------------------------------------------------

@@ -8,15 +8,16 @@
 #include <vector>
 
 #include "screen/display.h"
-#include "screen/headless_platform.h"
+#include "screen/lifecycle.h"
 #include "screen/testing.h"
 #include "screen/text.h"
 #include "support/captured_output.h"
 #include "support/cell_reader.h"
+#include "support/headless_platform.h"
+#include "support/headless_screen.h"
 
 namespace {
 
-using screen::HeadlessPlatform;
 using support::CellGrid;
 
 // A row as the reader gives it: the text, then blank cells up to column 100.
@@ -25,26 +26,13 @@ std::string line(std::string text) {
   return text;
 }
 
-// A platform whose screen takes no pixels: the display thread then copies nothing, so
-// the changed-line flags stay exactly as the drawing operations left them.
-class FlagKeepingPlatform : public HeadlessPlatform {
- public:
-  using HeadlessPlatform::HeadlessPlatform;
-  screen::Surface surface() override { return {}; }
-};
-
-class TextCells : public testing::Test {
+class TextCells : public support::HeadlessScreen {
  protected:
   void SetUp() override {
-    screen::usePlatform([p = probe] { return std::make_unique<HeadlessPlatform>(p); });
-    screen::openScreen();
-    ASSERT_TRUE(screen::screenReady());
+    HeadlessScreen::SetUp();
+    if (HasFatalFailure()) return;
     screen::setColours(0xFFFFFF, 0x000000);
     screen::clearScreen();
-  }
-  void TearDown() override {
-    screen::closeScreen();
-    screen::usePlatform(nullptr);
   }
 
   static CellGrid page() { return CellGrid::fromPage(screen::shownPage()); }
@@ -59,8 +47,6 @@ class TextCells : public testing::Test {
       screen::printText("r" + std::to_string(row), false);
     }
   }
-
-  std::shared_ptr<HeadlessPlatform::Probe> probe = std::make_shared<HeadlessPlatform::Probe>();
 };
 
 TEST_F(TextCells, PrintsInColours) {
@@ -456,7 +442,7 @@ TEST_F(TextCells, EmptyTextChangesNothingButItsLineEnd) {
 
 TEST_F(TextCells, DrawingFlagsTheLinesItWrote) {
   screen::closeScreen();
-  screen::usePlatform([p = probe] { return std::make_unique<FlagKeepingPlatform>(p); });
+  support::useHeadless<support::ShowsNothingPlatform>(probe);
   screen::openScreen();
   ASSERT_TRUE(screen::screenReady());
   auto flagged = [] {

@@ -7,10 +7,12 @@
 #include <string>
 
 #include "screen/display.h"
+#include "screen/lifecycle.h"
 #include "screen/testing.h"
 #include "screen/text.h"
 #include "screen/values.h"
 #include "support/cell_reader.h"
+#include "support/headless_screen.h"
 
 namespace {
 
@@ -112,16 +114,15 @@ TEST(ValueText, TypedCountReadsTheFirstItem) {
 }
 
 // The printing forms go through the text cells of an open display.
-class PrintedValues : public testing::Test {
+class PrintedValues : public support::HeadlessScreen {
  protected:
   void SetUp() override {
-    screen::openScreen();
-    ASSERT_TRUE(screen::screenReady());
+    HeadlessScreen::SetUp();
+    if (HasFatalFailure()) return;
     screen::setColours(0xFFFFFF, 0x000000);
     screen::clearScreen();
     screen::setColours(0xFFFFFF, 0x0000AA);  // what was written shows on blue
   }
-  void TearDown() override { screen::closeScreen(); }
 
   static std::pair<int, int> cursor() {
     const screen::CellPosition at = screen::cursorPosition();

@@ -1,9 +1,14 @@
-#include "screen/headless_platform.h"
+#include "support/headless_platform.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace screen {
+#include "screen/testing.h"
+
+namespace support {
+
+using screen::PixelFormat;
+using screen::ScreenWidth;
 
 void HeadlessPlatform::Probe::post(WindowEvent event) {
   std::lock_guard guard(mutex);
@@ -32,14 +37,15 @@ void HeadlessPlatform::closeForm() {
 }
 
 Surface HeadlessPlatform::surface() {
-  return Surface{reinterpret_cast<std::uint8_t*>(frame_.data()), 800 * 4, PixelFormat::Xrgb8888, 0};
+  return Surface{reinterpret_cast<std::uint8_t*>(frame_.data()), ScreenWidth * 4,
+                 PixelFormat::Xrgb8888, 0};
 }
 
 // The frame is the display thread's own; presenting copies it to where tests read it.
 void HeadlessPlatform::present(int firstLine, int lastLine) {
   std::lock_guard guard(probe_->mutex);
-  std::copy(frame_.begin() + firstLine * 800, frame_.begin() + (lastLine + 1) * 800,
-            probe_->screen.begin() + firstLine * 800);
+  std::copy(frame_.begin() + firstLine * ScreenWidth, frame_.begin() + (lastLine + 1) * ScreenWidth,
+            probe_->screen.begin() + firstLine * ScreenWidth);
   ++probe_->presents;
 }
 
@@ -53,4 +59,10 @@ int HeadlessPlatform::pollEvents(WindowEvent* events, int capacity) {
   return count;
 }
 
-}  // namespace screen
+void pushKeys(const std::vector<screen::KeyCode>& keys) {
+  screen::lockDisplay();
+  for (const screen::KeyCode key : keys) screen::pushKey(key);
+  screen::unlockDisplay();
+}
+
+}  // namespace support

@@ -1,0 +1,82 @@
+// Platforms with no window system, for tests, benchmarks and fuzzing only: they run the
+// whole text screen, display thread included, without a display.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "screen/display.h"
+#include "screen/geometry.h"
+#include "screen/platform.h"
+
+namespace support {
+
+using screen::DisplayForm;
+using screen::PagePixels;
+using screen::Platform;
+using screen::Surface;
+using screen::WindowEvent;
+
+// The screen is a 32-bit picture in memory, events are whatever a test posts, and a beep
+// is only counted.
+class HeadlessPlatform : public Platform {
+ public:
+  // What a test can see and do while the platform runs inside the display.
+  struct Probe {
+    std::atomic<int> beeps{0};
+    std::atomic<int> presents{0};
+    std::atomic<bool> failWindow{false};
+    std::atomic<bool> failFullScreen{false};
+    std::atomic<bool> failStart{false};
+    std::atomic<DisplayForm> form{DisplayForm::Window};
+    std::atomic<bool> formOpen{false};
+
+    void post(WindowEvent event);
+    // The picture as shown: XRGB pixels, 800 x 600, read under a lock of its own.
+    std::vector<std::uint32_t> picture();
+
+    std::mutex mutex;
+    std::deque<WindowEvent> events;
+    std::vector<std::uint32_t> screen = std::vector<std::uint32_t>(PagePixels);
+  };
+
+  explicit HeadlessPlatform(std::shared_ptr<Probe> probe) : probe_(std::move(probe)) {}
+
+  bool start(const std::string& title) override;
+  bool openForm(DisplayForm form) override;
+  void closeForm() override;
+  void stop() override {}
+  Surface surface() override;
+  void present(int firstLine, int lastLine) override;
+  int pollEvents(WindowEvent* events, int capacity) override;
+  void beep() override { ++probe_->beeps; }
+
+ private:
+  std::shared_ptr<Probe> probe_;
+  std::vector<std::uint32_t> frame_ = std::vector<std::uint32_t>(PagePixels);
+};
+
+// A headless platform whose screen takes no pixels: with no surface the display thread
+// copies no line, so its passes cost nothing and the changed-line flags stay exactly as
+// the drawing operations left them.
+class ShowsNothingPlatform : public HeadlessPlatform {
+ public:
+  using HeadlessPlatform::HeadlessPlatform;
+  ShowsNothingPlatform() : HeadlessPlatform(std::make_shared<Probe>()) {}
+  Surface surface() override { return {}; }
+};
+
+// Chooses a headless platform reporting to probe for the displays opened from now on.
+template <class Kind = HeadlessPlatform>
+void useHeadless(std::shared_ptr<HeadlessPlatform::Probe> probe) {
+  screen::usePlatform([probe] { return std::make_unique<Kind>(probe); });
+}
+
+// Appends keys to the open display's queue as its thread does, under the display lock.
+void pushKeys(const std::vector<screen::KeyCode>& keys);
+
+}  // namespace support
