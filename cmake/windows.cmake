@@ -15,3 +15,4 @@ endif()
 
 # The C and C++ runtimes and the thread library go into each executable too.
 add_link_options(-static)
+enable_language(RC)  # the executable's icon (packaging/windows/combinaciones.rc)

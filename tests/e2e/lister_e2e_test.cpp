@@ -26,6 +26,12 @@ using namespace std::chrono_literals;
 #endif
 constexpr int FullScreenDepth = E2E_FULL_SCREEN_DEPTH;
 
+// A colour read from the screen, to the bits its depth has: a 15-bit mode has no lowest
+// bit of green (what the reader puts there depends on how the mode is widened to 24 bits).
+std::uint16_t shown(std::uint16_t read) {
+  return FullScreenDepth == 15 ? static_cast<std::uint16_t>(read & ~0x0020) : read;
+}
+
 // The colour of bar cell i (1 to 100).
 std::uint32_t barColour(int i) {
   return static_cast<std::uint32_t>(255 - 2 * i) << 8 | 0x88;
@@ -75,7 +81,7 @@ void expectScreen(const CellGrid& grid, const ExpectedScreen& expected) {
       const std::uint16_t background = shown565(want.background, FullScreenDepth);
       const std::uint16_t foreground =
           want.character == ' ' ? background : shown565(want.foreground, FullScreenDepth);
-      if (seen.background != background || seen.foreground != foreground) {
+      if (shown(seen.background) != background || shown(seen.foreground) != foreground) {
         ADD_FAILURE() << "row " << row << " column " << column << ": colours " << std::hex
                       << seen.foreground << " on " << seen.background << ", expected " << foreground
                       << " on " << background;

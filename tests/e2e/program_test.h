@@ -36,6 +36,7 @@ bool showsFrame(const support::CellGrid& grid, int depth);
 
 class ProgramTest : public ::testing::Test {
  protected:
+  void SetUp() override;
   void TearDown() override;
 
   // Starts an X server with one screen of `screenSpec` ("800x600x16"); false (with a test

@@ -27,26 +27,24 @@ std::vector<std::string> linesOf(const std::string& output) {
   return lines;
 }
 
-// With no display, standard output holds exactly the Linux program's bytes: one line end
-// is a carriage return and a line feed, not a carriage return more.
-TEST(WineNoDisplay, WritesTheMessageByteForByte) {
-  std::optional<Process> program = Process::start({COMBINACIONES_PROGRAM}, cleanEnvironment());
-  ASSERT_TRUE(program);
-  EXPECT_EQ(program->waitForExit(WaitTimeout), 0);
-  EXPECT_EQ(program->output(), "Error setting video mode!\r\n");
-}
-
 class WineProgram : public ProgramTest {
  protected:
   bool startAt(const std::string& screenSpec, const char* path = COMBINACIONES_PROGRAM) {
     if (!startServer(screenSpec)) return false;
-    endReported_ = false;
     program = Process::start({path}, server->environment());
     EXPECT_TRUE(program) << "cannot start " << path;
     return program.has_value();
   }
-  bool endReported_ = false;
 };
+
+// With no display, standard output holds exactly the Linux program's bytes: one line end
+// is a carriage return and a line feed, not a carriage return more.
+TEST_F(WineProgram, WithNoDisplayWritesTheMessageByteForByte) {
+  program = Process::start({COMBINACIONES_PROGRAM}, cleanEnvironment());
+  ASSERT_TRUE(program);
+  EXPECT_EQ(program->waitForExit(WaitTimeout), 0);
+  EXPECT_EQ(program->output(), "Error setting video mode!\r\n");
+}
 
 // Alt+F4 is one close request: the key, whose code is the close request's, and no second
 // one from the window.
@@ -54,7 +52,7 @@ TEST_F(WineProgram, AltF4GivesExactlyOneCloseKey) {
   ASSERT_TRUE(startAt("800x600x24", KEY_ECHO_PROGRAM));
   ASSERT_TRUE(waitUntil([&] { return program->output().find("ready") != std::string::npos; },
                         WaitTimeout));
-  ASSERT_TRUE(waitForWindow());
+  ASSERT_TRUE(waitUntil([&] { return server->findWindow("key_echo").has_value(); }));
   ASSERT_TRUE(server->key("alt+F4"));
   ASSERT_TRUE(server->key("a"));
   ASSERT_TRUE(server->key("F12"));

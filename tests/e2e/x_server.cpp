@@ -426,11 +426,17 @@ void XServer::showMaximised(unsigned long window) {
 
 void XServer::announceMaximised(unsigned long window) {
   showMaximised(window);
+  // The window takes the whole screen, and the window manager tells it so with the
+  // configure notice ICCCM asks for.
   Display* display = connection_->display;
-  const Atom wmState = XInternAtom(display, "WM_STATE", False);
-  const long normal[] = {NormalState, None};
-  XChangeProperty(display, window, wmState, wmState, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(normal), 2);
+  XEvent event{};
+  event.xconfigure.type = ConfigureNotify;
+  event.xconfigure.display = display;
+  event.xconfigure.event = window;
+  event.xconfigure.window = window;
+  event.xconfigure.width = screenWidth();
+  event.xconfigure.height = screenHeight();
+  XSendEvent(display, window, False, StructureNotifyMask, &event);
   XFlush(display);
 }
 

@@ -105,8 +105,8 @@ class XServer {
   // fixed size and refuses the request, so the test stands in for it here.
   void showMaximised(unsigned long window);
   // The same, announced as a window manager does once it has maximised a window: wine's
-  // X11 driver acts on the window's state (WM_STATE) changing, and then reads whether the
-  // window is maximised.
+  // X11 driver reads whether a window is maximised when the window manager tells it of
+  // its new place and size (a configure notice).
   void announceMaximised(unsigned long window);
   // Asks the window manager to close the window, as its close button does
   // (_NET_CLOSE_WINDOW); minimising and restoring go through xdotool.
