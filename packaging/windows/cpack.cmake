@@ -26,6 +26,9 @@ set(CPACK_PACKAGE_INSTALL_DIRECTORY Combinaciones)
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Combinaciones)
 # The Start-menu entry: "Combinaciones", whose icon is the executable's own.
 set(CPACK_PACKAGE_EXECUTABLES combinaciones Combinaciones)
+# A 64-bit installer throughout: NSIS's amd64 stub (CMake's script would build it on the
+# 32-bit one), installing into the 64-bit Program Files.
+set(CPACK_NSIS_DEFINES "Target amd64-unicode")
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_DISPLAY_NAME Combinaciones)
 set(CPACK_NSIS_PACKAGE_NAME Combinaciones)
