@@ -13,8 +13,7 @@ constexpr UINT InterruptedStatus = 0xC000013A;
 EndingHandler endingHandler = nullptr;
 
 BOOL WINAPI onConsoleEvent(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT)
-    return FALSE;
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
   endingHandler(static_cast<int>(event) + 1);
   // The program ends by endBy, from the display thread once the window is down; returning
   // would let the system end it first after a console's closing.

@@ -26,6 +26,14 @@ using namespace std::chrono_literals;
 #endif
 constexpr int FullScreenDepth = E2E_FULL_SCREEN_DEPTH;
 
+// How long the space bar may take to end the program, window and all. Under wine the
+// program's end takes about two seconds more: wine gives the screen its mode back and
+// ends its own processes.
+#ifndef E2E_END_MILLISECONDS
+#define E2E_END_MILLISECONDS 2000
+#endif
+constexpr Milliseconds EndTimeout(E2E_END_MILLISECONDS);
+
 // A colour read from the screen, to the bits its depth has: a 15-bit mode has no lowest
 // bit of green (what the reader puts there depends on how the mode is widened to 24 bits).
 std::uint16_t shown(std::uint16_t read) {
@@ -286,12 +294,12 @@ TEST_F(ListerRun, SpaceBarEndsTheListingAtOnce) {
   const auto pressed = std::chrono::steady_clock::now();
   ASSERT_TRUE(server->key("space"));
   // Until the window goes, the summary never shows.
-  while (program->running() && std::chrono::steady_clock::now() - pressed < 2s) {
+  while (program->running() && std::chrono::steady_clock::now() - pressed < EndTimeout) {
     const CellGrid grid = cells(0, 0);
     if (!program->running() || !server->findWindow(ProgramTitle)) break;
     ASSERT_TRUE(summaryEmpty(grid)) << "row 34: " << grid.rowText(34);
   }
-  expectEndsWithStatusZero(2000ms);
+  expectEndsWithStatusZero(EndTimeout);
 }
 
 // During the listing the close button changes nothing: the listing goes on, the window
@@ -320,7 +328,7 @@ TEST_F(ListerRun, CloseButtonDuringTheListingChangesNothing) {
   EXPECT_EQ(after->id, window->id);
 
   ASSERT_TRUE(server->key("space"));
-  expectEndsWithStatusZero(2000ms);
+  expectEndsWithStatusZero(EndTimeout);
 }
 
 // At the prompt the close button is ignored and typing goes on as before; in the final

@@ -50,14 +50,15 @@ TEST_F(WineProgram, WithNoDisplayWritesTheMessageByteForByte) {
 // one from the window.
 TEST_F(WineProgram, AltF4GivesExactlyOneCloseKey) {
   ASSERT_TRUE(startAt("800x600x24", KEY_ECHO_PROGRAM));
-  ASSERT_TRUE(waitUntil([&] { return program->output().find("ready") != std::string::npos; },
-                        WaitTimeout));
+  ASSERT_TRUE(
+      waitUntil([&] { return program->output().find("ready") != std::string::npos; }, WaitTimeout));
   ASSERT_TRUE(waitUntil([&] { return server->findWindow("key_echo").has_value(); }));
   ASSERT_TRUE(server->key("alt+F4"));
   ASSERT_TRUE(server->key("a"));
   ASSERT_TRUE(server->key("F12"));
   ASSERT_EQ(program->waitForExit(WaitTimeout), 0);
-  EXPECT_EQ(linesOf(program->output()), (std::vector<std::string>{"ready", "FF 6B", "61", "FF 86"}));
+  EXPECT_EQ(linesOf(program->output()),
+            (std::vector<std::string>{"ready", "FF 6B", "61", "FF 86"}));
 }
 
 // Alt+Enter switches to the window form and back, each time with the whole picture and
@@ -82,7 +83,8 @@ TEST_F(WineProgram, AltEnterAndTheMaximiseButtonSwitchForms) {
       return w.id != before && (toWindow ? windowed(w) : fullScreen(w));
     });
     ASSERT_TRUE(window) << (toWindow ? "no window" : "no full screen");
-    const std::optional<support::CellGrid> grid = waitForFrame(window->x, window->y, toWindow ? 24 : 15);
+    const std::optional<support::CellGrid> grid =
+        waitForFrame(window->x, window->y, toWindow ? 24 : 15);
     ASSERT_TRUE(grid) << "picture incomplete";
     EXPECT_EQ(grid->text(4, 1, 59), typed);
   }

@@ -38,7 +38,9 @@ std::uintmax_t sizeOf(const std::filesystem::path& file) {
 
 TEST(Beep, SoundsAThousandHertzForAQuarterSecondWithoutWaiting) {
   const auto file =
-      std::filesystem::temp_directory_path() / ("beep_test_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".raw");
+      std::filesystem::temp_directory_path() /
+      ("beep_test_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) +
+       ".raw");
   support::setEnvironment("SDL_AUDIODRIVER", "disk");
   support::setEnvironment("SDL_DISKAUDIOFILE", file.string().c_str());
   // The disk driver writes silence while nothing plays; wait until the tone and some

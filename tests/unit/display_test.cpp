@@ -174,9 +174,9 @@ TEST_F(Display, FailedOpenLeavesTextOnStandardOutput) {
   probe->failFullScreen = true;
   screen::openScreen();
   ASSERT_FALSE(screen::screenReady());
-  EXPECT_EQ(support::capturedStandardOutput(
-                [] { screen::printText("Error setting video mode!", true); }),
-            "Error setting video mode!\r\n");
+  EXPECT_EQ(
+      support::capturedStandardOutput([] { screen::printText("Error setting video mode!", true); }),
+      "Error setting video mode!\r\n");
 }
 
 // A headless platform that tells what it was given and when it was taken down.
