@@ -6,7 +6,6 @@
 #include "screen/platform/sdl_platform.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 
 #include <cstddef>
 #include <cstdlib>
@@ -19,51 +18,17 @@
 #include "screen/platform/sdl_display_modes.h"
 #include "screen/platform/sdl_keys.h"
 #include "screen/platform/sdl_subsystems.h"
+#include "screen/platform/wayland_screen.h"
+#include "screen/platform/x11_screen.h"
+#if defined(_WIN32)
+#include "screen/platform/windows_screen.h"
+#endif
 
 // Exported by SDL since 2.0.16, but declared in its header only by later versions.
 extern "C" DECLSPEC void SDLCALL SDL_TLSCleanup(void);
 
 namespace screen {
 namespace {
-
-// Takes a full-screen window off an X11 screen at once. Leaving full screen while the
-// window is still mapped makes SDL wait up to 100 ms for a window manager to answer (with
-// none, as on a bare X server, the whole 100 ms), which would delay the end of the
-// program; an unmapped window leaves full screen, and the desktop's mode returns, at once.
-void unmapOnX11([[maybe_unused]] SDL_Window* window) {
-#if defined(SDL_VIDEO_DRIVER_X11)
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
-  XUnmapWindow(info.info.x11.display, info.info.x11.window);
-  XSync(info.info.x11.display, False);
-#endif
-}
-
-// What a window on Windows needs beyond what SDL gives it. A maximise button: SDL gives a
-// window of fixed size none, and maximising is how the window form is switched to full
-// screen there as elsewhere; the window keeps its fixed size (no sizing border). And the
-// system's standard application icon: SDL would give the window the first icon of the
-// executable, which carries the program's own for Explorer.
-void adaptOnWindows([[maybe_unused]] SDL_Window* window) {
-#if defined(SDL_VIDEO_DRIVER_WINDOWS)
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WINDOWS) return;
-  HWND handle = info.info.win.window;
-  const HICON standard = LoadIcon(nullptr, IDI_APPLICATION);
-  SetClassLongPtrW(handle, GCLP_HICON, reinterpret_cast<LONG_PTR>(standard));
-  SetClassLongPtrW(handle, GCLP_HICONSM, reinterpret_cast<LONG_PTR>(standard));
-  SendMessageW(handle, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(standard));
-  SendMessageW(handle, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(standard));
-  const LONG_PTR style = GetWindowLongPtrW(handle, GWL_STYLE);
-  if ((style & WS_CAPTION) == WS_CAPTION) {
-    SetWindowLongPtrW(handle, GWL_STYLE, style | WS_MAXIMIZEBOX);
-    SetWindowPos(handle, nullptr, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-  }
-#endif
-}
 
 constexpr int MaxCodesPerEvent = 8;
 
@@ -106,6 +71,11 @@ bool emulatesModes() {
   return driver != nullptr && std::strcmp(driver, "wayland") == 0;
 }
 
+bool onX11() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::strcmp(driver, "x11") == 0;
+}
+
 class SdlPlatform final : public Platform {
  public:
   bool start(const std::string& title) override;
@@ -123,6 +93,9 @@ class SdlPlatform final : public Platform {
   // size is not known.
   bool centreFrame();
   bool openFullScreen();
+  // X11's full screen: the program switches the monitor's mode itself, and SDL's window
+  // covers the monitor as it does a desktop's.
+  bool openSwitchedFullScreen();
   // Takes the window surface (or the private one) ready for writing; false when neither
   // can be had or it is too small for the picture.
   bool prepareSurface();
@@ -140,6 +113,8 @@ class SdlPlatform final : public Platform {
 
   SDL_Window* window_ = nullptr;
   Uint32 windowId_ = 0;
+  // X11's switched mode while the full-screen form is open.
+  std::unique_ptr<X11ModeSwitch> modeSwitch_;
   DisplayForm form_ = DisplayForm::Window;
   int topOffset_ = 0;
   bool frameCentred_ = true;
@@ -180,6 +155,7 @@ bool SdlPlatform::start(const std::string& title) {
   // back); stop() lifts the suspension again, which leaves the desktop's own setting.
   SDL_SetHintWithPriority(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0", SDL_HINT_OVERRIDE);
   saverWasEnabled_ = SDL_IsScreenSaverEnabled() == SDL_TRUE;
+  keepXErrorsFromEndingTheProgram();
   // Only a driver that shows a picture to a person will do; SDL would otherwise fall back
   // to drawing into memory. A driver named in SDL's own environment variable still wins.
   SDL_SetHint(SDL_HINT_VIDEODRIVER, screenDrivers().c_str());
@@ -188,6 +164,7 @@ bool SdlPlatform::start(const std::string& title) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   }
   videoStarted_ = true;
+  if (onX11()) SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, trueColorVisualId().c_str());
   // Where the driver has a framebuffer of its own (X11), the window surface is it, in the
   // screen's format, not a texture behind a renderer. Wayland has none: there SDL backs
   // the surface with its renderer, or the window would get no surface at all. SDL reads
@@ -224,6 +201,7 @@ bool SdlPlatform::openForm(DisplayForm form) {
     if (window_ != nullptr) {
       unlockSurface();
       SDL_SetWindowFullscreen(window_, 0);
+      modeSwitch_.reset();
       SDL_DestroyWindow(window_);
       SDL_ResetKeyboard();
     }
@@ -232,7 +210,9 @@ bool SdlPlatform::openForm(DisplayForm form) {
     return false;
   }
   windowId_ = SDL_GetWindowID(window_);
+#if defined(_WIN32)
   adaptOnWindows(window_);
+#endif
   if (arrow_ != nullptr) SDL_SetCursor(arrow_);
   SDL_ShowCursor(SDL_ENABLE);
   SDL_RaiseWindow(window_);
@@ -266,6 +246,7 @@ bool SdlPlatform::centreFrame() {
 }
 
 bool SdlPlatform::openFullScreen() {
+  if (onX11()) return openSwitchedFullScreen();
   SDL_DisplayMode desktop{};
   if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return false;
   std::vector<SDL_DisplayMode> modes;
@@ -289,7 +270,9 @@ bool SdlPlatform::openFullScreen() {
   if (SDL_SetWindowDisplayMode(window_, &*mode) != 0) return false;
   if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0) return false;
   SDL_ShowWindow(window_);
-  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0) return false;
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0 &&
+      !(emulatesModes() && fullScreenOnceShown(window_)))
+    return false;
   // Showing switches the mode; make sure it is the one asked for. Where the mode is
   // emulated, the window itself has the mode's size and the compositor scales it to the
   // output, as a monitor's own scaler shows a real 800 x 600 mode.
@@ -303,6 +286,27 @@ bool SdlPlatform::openFullScreen() {
          current.w == mode->w && current.h == mode->h;
 }
 
+bool SdlPlatform::openSwitchedFullScreen() {
+  // Built hidden, so that the mode is switched before the window first shows.
+  window_ = SDL_CreateWindow(title_.c_str(), 0, 0, ScreenWidth, ScreenHeight,
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+  if (window_ == nullptr) return false;
+  modeSwitch_ = X11ModeSwitch::begin(window_);
+  if (!modeSwitch_) return false;
+  const SDL_Rect shown = modeSwitch_->shown();
+  topOffset_ = pictureTop(shown.h);
+  // The switched mode shows the screen from the monitor's top-left corner: the window
+  // covers exactly that. A window manager makes a full-screen window as large as the
+  // monitor it knows, whose top-left part then shows; without one (a kiosk, an xinit
+  // session) the window stays as it is made. SDL's idea of the monitor stays the
+  // desktop's mode, so that its full screen switches nothing.
+  SDL_SetWindowPosition(window_, shown.x, shown.y);
+  SDL_SetWindowSize(window_, shown.w, shown.h);
+  if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
+  SDL_ShowWindow(window_);
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
 void SdlPlatform::closeForm() {
   if (window_ == nullptr) return;
   unlockSurface();
@@ -314,6 +318,7 @@ void SdlPlatform::closeForm() {
       SDL_UpdateWindowSurfaceRects(window_, &picture, 1);
     }
     unmapOnX11(window_);
+    modeSwitch_.reset();
     SDL_SetWindowFullscreen(window_, 0);
   }
   SDL_DestroyWindow(window_);

@@ -4,6 +4,7 @@
 // window appears. Each test keeps one server and runs the program on it several times.
 #include <csignal>
 #include <cstring>
+#include <sstream>
 #include <thread>
 
 #include "e2e/program_test.h"
@@ -22,7 +23,7 @@ class Desktop : public ProgramTest {
   // shows it. On Wayland the compositor scales the picture to the output; read back at
   // 800 x 600 it is the page again.
   CellGrid topLeftCells() {
-    if (!scaled_) return cells(0, 0);
+    if (!scaled_) return cells(monitorLeft_, 0);
     const Screenshot shot = server->screenshot().scaledTo(800, 600);
     return CellGrid::fromPicture(shot.pixels, shot.width);
   }
@@ -50,9 +51,10 @@ class Desktop : public ProgramTest {
   // Starts the program and waits for it at its prompt, full screen in 800 x 600.
   bool startFullScreen(int depth) {
     if (!startProgram()) return false;
-    const bool switched =
-        scaled_ || waitUntil([&] { return server->currentMode() == "800x600" || programEnded(); });
-    EXPECT_TRUE(switched) << "mode " << server->currentMode();
+    const bool switched = scaled_ || waitUntil([&] {
+                            return server->currentMode(monitor_) == "800x600" || programEnded();
+                          });
+    EXPECT_TRUE(switched) << "mode " << server->currentMode(monitor_);
     const bool prompt = switched && promptAtTopLeft(depth);
     if (!prompt) {
       const CellGrid grid = topLeftCells();
@@ -103,6 +105,10 @@ class Desktop : public ProgramTest {
   }
 
   bool scaled_ = false;
+  // The monitor full screen goes to, by its output's name (the first one when empty), and
+  // its left edge on the screen.
+  std::string monitor_;
+  int monitorLeft_ = 0;
 
  private:
   int saverTimeout_ = 0;
@@ -193,6 +199,9 @@ TEST_F(Desktop, WithoutAnEightHundredWideModeTheWindowForm) {
   EXPECT_EQ(window->x, 112);
   EXPECT_EQ(window->y, 84);
   EXPECT_TRUE(window->fixedSize);
+  // The server offers DirectColor visuals too, under whose colour maps some window
+  // managers draw the frame black.
+  EXPECT_EQ(server->visualClass(window->id), "TrueColor");
   EXPECT_EQ(server->currentMode(), "1024x768");
   expectScreenSaverHeldBack();
   ASSERT_TRUE(server->type("8"));
@@ -201,6 +210,110 @@ TEST_F(Desktop, WithoutAnEightHundredWideModeTheWindowForm) {
   ASSERT_TRUE(server->key("x"));
   expectDesktopBack(0, "a key after the summary");
   expectScreenSaverBack();
+}
+
+// Two monitors side by side, the primary one on the right: two 1920 x 1080 monitors, and
+// a 1024 x 768 laptop screen left of a 1920 x 1080 monitor. Full screen switches the
+// primary one alone, with the picture at its top left, and every way out gives the whole
+// layout back (the screen's size, each monitor's mode and place, which one is primary)
+// and ends as it would have: a key after the summary, SIGTERM during the listing, and
+// Alt+Enter to the window form.
+TEST_F(Desktop, TwoMonitorsThePrimaryOnTheRight) {
+  ASSERT_TRUE(startXorg({{"1920x1080", "1024x768", "800x600"}, 24, "3840x1080"}));
+  for (const char* mode : {"1920x1080", "1024x768", "800x600"})
+    ASSERT_TRUE(server->xrandr({"--addmode", "DUMMY1", mode}));
+  monitor_ = "DUMMY1";
+  for (const char* left : {"1920x1080", "1024x768"}) {
+    monitorLeft_ = std::stoi(left);
+    ASSERT_TRUE(server->xrandr({"--output", "DUMMY0", "--mode", left, "--pos", "0x0", "--output",
+                                "DUMMY1", "--mode", "1920x1080", "--pos",
+                                std::to_string(monitorLeft_) + "x0", "--primary"}));
+    const std::string desktop = server->layout();
+    const auto expectLayoutBack = [&](int status, const std::string& what) {
+      EXPECT_EQ(program->waitForExit(WaitTimeout), status) << what << "\n" << program->errors();
+      EXPECT_EQ(server->layout(), desktop) << what;
+    };
+    const std::string with = std::string(" with ") + left + " on the left";
+
+    ASSERT_TRUE(startFullScreen(24)) << with;
+    EXPECT_EQ(server->currentMode("DUMMY0"), left) << with;
+    ASSERT_TRUE(enterCount("7"));
+    ASSERT_TRUE(waitUntil([&] { return summaryShown(); })) << with;
+    ASSERT_TRUE(server->key("x"));
+    expectLayoutBack(0, "a key after the summary" + with);
+
+    ASSERT_TRUE(startFullScreen(24)) << with;
+    ASSERT_TRUE(enterCount("49"));
+    ASSERT_TRUE(waitUntil([&] { return listingRuns(); })) << with;
+    program->signal(SIGTERM);
+    expectLayoutBack(128 + SIGTERM, "SIGTERM during the listing" + with);
+
+    ASSERT_TRUE(startFullScreen(24)) << with;
+    ASSERT_TRUE(server->key("alt+Return"));
+    EXPECT_TRUE(waitUntil([&] { return server->layout() == desktop; }))
+        << "Alt+Enter" << with << ":\n"
+        << server->layout();
+    EXPECT_TRUE(waitForWindow([](const WindowInfo& w) { return w.fixedSize; }));
+    program->signal(SIGTERM);
+    expectLayoutBack(128 + SIGTERM, "SIGTERM after Alt+Enter" + with);
+  }
+
+  // Whatever the server refuses as the display is taken down does not end the program
+  // with an error: here another client has removed the monitor the program shows window
+  // managers during the run, and the server refuses to remove it again at the end.
+  ASSERT_TRUE(startFullScreen(24));
+  std::istringstream monitors(
+      runCommand({"xrandr", "--listmonitors"}, server->environment()).output);
+  std::string line, held;
+  while (std::getline(monitors, line))
+    if (line.ends_with(" DUMMY1")) held = line.substr(line.find_first_not_of("+* ", 3));
+  held = held.substr(0, held.find(' '));
+  ASSERT_FALSE(held.empty()) << "no monitor shows DUMMY1";
+  ASSERT_TRUE(server->xrandr({"--delmonitor", held}));
+  program->signal(SIGTERM);
+  EXPECT_EQ(program->waitForExit(WaitTimeout), 128 + SIGTERM) << program->errors();
+  EXPECT_EQ(server->currentMode("DUMMY1"), "1920x1080");
+}
+
+// Under openbox on a 1920 x 1080 desktop, another program's window near the bottom-right
+// corner stays where it is while the program is full screen and after it ends: the
+// switch to 800 x 600 does not make the window manager pull windows into it. The
+// program's window has a TrueColor visual, though the server offers DirectColor.
+TEST_F(Desktop, UnderWindowManagerOtherWindowsStayWhereTheyAre) {
+  // The window is up before openbox, which takes on the windows it finds as it starts
+  // (a window mapped while it starts may be missed).
+  ASSERT_TRUE(startXorg({{"1920x1080", "800x600"}, 24}));
+  std::optional<Process> eyes =
+      Process::start({"xeyes", "-geometry", "150x100+1700+900"}, server->environment());
+  ASSERT_TRUE(eyes);
+  ASSERT_TRUE(waitUntil([&] { return server->findWindow("xeyes").has_value(); })) << eyes->errors();
+  ASSERT_TRUE(server->startWindowManager());
+  std::optional<WindowInfo> before;
+  ASSERT_TRUE(waitUntil([&] {
+    before = server->findWindow("xeyes");
+    return before && before->frameWidth > before->width;
+  })) << "openbox does not frame the window";
+  const auto expectEyesStay = [&](const char* what) {
+    const std::optional<WindowInfo> now = server->findWindow("xeyes");
+    ASSERT_TRUE(now) << what;
+    EXPECT_EQ(std::pair(now->frameX, now->frameY), std::pair(before->frameX, before->frameY))
+        << what;
+  };
+
+  ASSERT_TRUE(startFullScreen(24));
+  const std::optional<WindowInfo> window = waitForWindow();
+  ASSERT_TRUE(window);
+  EXPECT_EQ(server->visualClass(window->id), "TrueColor");
+  // Time for the window manager to have acted on the switch.
+  std::this_thread::sleep_for(Milliseconds(500));
+  expectEyesStay("during the run");
+  ASSERT_TRUE(enterCount("7"));
+  ASSERT_TRUE(waitUntil([&] { return summaryShown(); }));
+  ASSERT_TRUE(server->key("x"));
+  EXPECT_EQ(program->waitForExit(WaitTimeout), 0) << program->errors();
+  EXPECT_EQ(server->currentMode(), "1920x1080");
+  std::this_thread::sleep_for(Milliseconds(500));
+  expectEyesStay("after the run");
 }
 
 // Under a window manager: full screen at the top left; Alt+Enter to a framed window
@@ -333,6 +446,34 @@ TEST_F(Desktop, OnWayland) {
   ASSERT_TRUE(server->key("x"));
   EXPECT_EQ(program->waitForExit(WaitTimeout), 0) << program->errors();
   EXPECT_EQ(program->output(), "");
+}
+
+// On sway, a Wayland compositor that grants full screen only to a window with a picture
+// and draws window frames itself (through the xdg-decoration protocol): full screen
+// first, then with Alt+Enter the window form, with sway's title bar, in its focused
+// colour, right above the picture. The run then goes on as anywhere.
+TEST_F(Desktop, OnSway) {
+  ASSERT_TRUE(startServer("1024x768x24"));
+  ASSERT_TRUE(startWayland(XServer::Compositor::Sway));
+  scaled_ = true;
+  ASSERT_TRUE(startFullScreen(24));
+  ASSERT_TRUE(server->key("alt+Return"));
+  std::optional<std::pair<int, int>> at;
+  ASSERT_TRUE(waitUntil([&] {
+    at = findPicture(server->screenshot());
+    return at.has_value() || programEnded();
+  })) << "no window with the picture";
+  ASSERT_FALSE(programEnded());
+  constexpr std::uint32_t SwayFocusedTitle = 0x285577;
+  ASSERT_GT(at->second, 12);
+  EXPECT_EQ(server->screenshot().at(at->first + 400, at->second - 12), SwayFocusedTitle)
+      << "no title bar above the picture at " << at->first << "," << at->second;
+  ASSERT_TRUE(waitForFrame(at->first, at->second, 24));
+  ASSERT_TRUE(enterCount("7"));
+  EXPECT_TRUE(waitUntil(
+      [&] { return cells(at->first, at->second).rowText(34).starts_with(" > 7 COMBINACIONES"); }));
+  ASSERT_TRUE(server->key("x"));
+  EXPECT_EQ(program->waitForExit(WaitTimeout), 0) << program->errors();
 }
 
 }  // namespace

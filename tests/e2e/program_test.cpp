@@ -63,9 +63,9 @@ bool ProgramTest::startXorg(const XorgDesktop& desktop, bool windowManager) {
   return managed;
 }
 
-bool ProgramTest::startWayland() {
-  onWayland_ = server->startWayland();
-  EXPECT_TRUE(onWayland_) << "weston did not start";
+bool ProgramTest::startWayland(XServer::Compositor compositor) {
+  onWayland_ = server->startWayland(compositor);
+  EXPECT_TRUE(onWayland_) << "the Wayland compositor did not start";
   return onWayland_;
 }
 

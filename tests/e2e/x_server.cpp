@@ -7,6 +7,8 @@
 #include <X11/extensions/scrnsaver.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -91,14 +93,18 @@ std::string xorgConfiguration(const XorgDesktop& desktop) {
   config << "Section \"ServerFlags\"\n  Option \"AutoAddDevices\" \"false\"\n"
          << "  Option \"DontVTSwitch\" \"true\"\nEndSection\n"
          << "Section \"Device\"\n  Identifier \"card\"\n  Driver \"dummy\"\n"
-         << "  VideoRam 16384\nEndSection\n"
+         << "  VideoRam 65536\nEndSection\n"
          << "Section \"Monitor\"\n  Identifier \"monitor\"\n  HorizSync 19.9 - 20.1\n"
          << "  VertRefresh 10 - 100\n"
          << modelines.str() << "EndSection\n"
          << "Section \"Screen\"\n  Identifier \"screen\"\n  Device \"card\"\n"
          << "  Monitor \"monitor\"\n  DefaultDepth " << desktop.depth << "\n"
          << "  SubSection \"Display\"\n    Depth " << desktop.depth << "\n    Modes" << names.str()
-         << "\n  EndSubSection\nEndSection\n";
+         << "\n";
+  if (!desktop.largestScreen.empty())
+    config << "    Virtual " << desktop.largestScreen.substr(0, desktop.largestScreen.find('x'))
+           << " " << desktop.largestScreen.substr(desktop.largestScreen.find('x') + 1) << "\n";
+  config << "  EndSubSection\nEndSection\n";
   return config.str();
 }
 
@@ -210,20 +216,54 @@ bool XServer::startWindowManager() {
   return false;
 }
 
-bool XServer::startWayland() {
+bool XServer::startWayland(Compositor compositor) {
   if (scratch_.empty()) scratch_ = makeScratchFolder();
   if (scratch_.empty()) return false;
   std::vector<std::string> env = environment();
-  env.push_back("XDG_RUNTIME_DIR=" + scratch_);
-  compositor_ = Process::start(
-      {"weston", "--backend=x11-backend.so", "--socket=wayland-e2e", "--idle-time=0",
-       "--width=" + std::to_string(screenWidth()), "--height=" + std::to_string(screenHeight())},
-      env);
+  std::vector<std::string> argv;
+  std::string runtime = scratch_;
+  if (compositor == Compositor::Weston) {
+    waylandSocket_ = "wayland-e2e";
+    argv = {"weston",
+            "--backend=x11-backend.so",
+            "--socket=" + waylandSocket_,
+            "--idle-time=0",
+            "--width=" + std::to_string(screenWidth()),
+            "--height=" + std::to_string(screenHeight())};
+  } else {
+    // Sway refuses to run as root: as root (as CI runs), it runs as nobody, in a runtime
+    // folder of its own. It draws with the CPU and needs no input devices of its own:
+    // keys come through its window on this server. It names its socket itself.
+    waylandSocket_.clear();
+    argv = {"sway", "--config", "/dev/null"};
+    if (geteuid() == 0) {
+      runtime = scratch_ + "/sway";
+      const passwd* nobody = getpwnam("nobody");
+      // Nobody may pass through the test's folder to a runtime folder of its own.
+      if (nobody == nullptr || chmod(scratch_.c_str(), 0711) != 0 ||
+          mkdir(runtime.c_str(), 0700) != 0 ||
+          chown(runtime.c_str(), nobody->pw_uid, nobody->pw_gid) != 0)
+        return false;
+      argv.insert(argv.begin(), {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+      env.push_back("HOME=" + runtime);
+    }
+    env.insert(env.end(), {"WLR_BACKENDS=x11", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"});
+  }
+  env.push_back("XDG_RUNTIME_DIR=" + runtime);
+  compositor_ = Process::start(argv, env);
   if (!compositor_) return false;
-  // Weston serves clients once it has made its socket and shows its output's window.
+  // A compositor serves clients once it has made its socket and shows its output's window.
   const auto deadline = std::chrono::steady_clock::now() + ServerStartTimeout;
   while (std::chrono::steady_clock::now() < deadline && compositor_->running()) {
-    if (std::filesystem::exists(scratch_ + "/wayland-e2e") && anyWindowShown()) return true;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(runtime, ignored)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("wayland-") && !name.ends_with(".lock") &&
+          (waylandSocket_.empty() || name == waylandSocket_) && anyWindowShown()) {
+        waylandSocket_ = entry.path().string();
+        return true;
+      }
+    }
     std::this_thread::sleep_for(Milliseconds(20));
   }
   return false;
@@ -248,24 +288,51 @@ bool XServer::anyWindowShown() {
 
 std::vector<std::string> XServer::waylandEnvironment() const {
   std::vector<std::string> env = cleanEnvironment();
-  env.push_back("WAYLAND_DISPLAY=wayland-e2e");
-  env.push_back("XDG_RUNTIME_DIR=" + scratch_);
+  const std::filesystem::path socket(waylandSocket_);
+  env.push_back("WAYLAND_DISPLAY=" + socket.filename().string());
+  env.push_back("XDG_RUNTIME_DIR=" + socket.parent_path().string());
   return env;
 }
 
-std::string XServer::currentMode() {
-  // xrandr marks the current mode of the connected output with a '*'.
+std::string XServer::currentMode(const std::string& output) {
+  // xrandr lists each output's modes under it, and marks the current one with a '*'.
   const CommandResult result = runCommand({"xrandr", "--current"}, environment());
   std::istringstream lines(result.output);
-  std::string line;
+  std::string line, under;
   while (std::getline(lines, line)) {
+    if (!line.empty() && line[0] != ' ') under = line.substr(0, line.find(' '));
     if (line.empty() || line[0] != ' ' || line.find('*') == std::string::npos) continue;
+    if (!output.empty() && under != output) continue;
     std::istringstream words(line);
     std::string mode;
     words >> mode;
     return mode;
   }
   return {};
+}
+
+bool XServer::xrandr(const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv{"xrandr"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return runCommand(argv, environment()).status == 0;
+}
+
+std::string XServer::layout() {
+  return runCommand({"xrandr", "--current"}, environment()).output +
+         runCommand({"xrandr", "--listmonitors"}, environment()).output;
+}
+
+std::string XServer::visualClass(unsigned long window) {
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(connection_->display, window, &attributes) == 0) return {};
+  switch (attributes.visual->c_class) {
+    case TrueColor:
+      return "TrueColor";
+    case DirectColor:
+      return "DirectColor";
+    default:
+      return "class " + std::to_string(attributes.visual->c_class);
+  }
 }
 
 int XServer::screenSaverTimeout() {

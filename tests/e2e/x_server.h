@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/process.h"
@@ -49,10 +50,15 @@ struct WindowInfo {
 };
 
 // A desktop on Xorg's dummy video driver: the modes its monitor offers, the desktop's own
-// first, each "WIDTHxHEIGHT", and the depth.
+// first, each "WIDTHxHEIGHT", and the depth. Room for several monitors side by side comes
+// from a larger screen ("3840x1080"), their layout from xrandr.
 struct XorgDesktop {
+  XorgDesktop(std::vector<std::string> desktopModes, int desktopDepth = 24,
+              std::string largest = {})
+      : modes(std::move(desktopModes)), depth(desktopDepth), largestScreen(std::move(largest)) {}
   std::vector<std::string> modes;
   int depth = 24;
+  std::string largestScreen;
 };
 
 class XServer {
@@ -74,14 +80,24 @@ class XServer {
 
   // Starts openbox and waits until it manages the screen; false when it does not.
   bool startWindowManager();
-  // Starts weston, its X11 back end showing one output of the screen's size, and waits
-  // until it accepts Wayland clients; false when it does not.
-  bool startWayland();
+  // Starts a Wayland compositor nested in this server, its output the screen's size, and
+  // waits until it accepts Wayland clients; false when it does not. Weston draws no
+  // window frames; sway (a tiling one) draws them where a client asks it to.
+  enum class Compositor { Weston, Sway };
+  bool startWayland(Compositor compositor = Compositor::Weston);
   // cleanEnvironment() with the Wayland compositor's socket and no DISPLAY.
   std::vector<std::string> waylandEnvironment() const;
 
-  // The display mode xrandr reports as current ("800x600"); empty when it reports none.
-  std::string currentMode();
+  // The display mode xrandr reports as current ("800x600") for the output so named, or
+  // the first output that has one; empty when it reports none.
+  std::string currentMode(const std::string& output = {});
+  // Runs xrandr on this server; true when it succeeded.
+  bool xrandr(const std::vector<std::string>& arguments);
+  // The whole layout as xrandr reports it: the screen's size, each output's modes, the
+  // current one, its place and whether it is primary, and the monitors clients see.
+  std::string layout();
+  // The class of the window's visual: "TrueColor", "DirectColor", ...
+  std::string visualClass(unsigned long window);
   // The screen saver as the desktop sets it (xset s): its timeout in seconds, 0 when off.
   int screenSaverTimeout();
   void setScreenSaverTimeout(int seconds);
@@ -137,6 +153,7 @@ class XServer {
   std::optional<Process> windowManager_;
   std::optional<Process> compositor_;
   std::string display_;
+  std::string waylandSocket_;  // the compositor's socket: its name, then its path
   struct Connection;
   std::unique_ptr<Connection> connection_;
 };

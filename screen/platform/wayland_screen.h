@@ -1,0 +1,16 @@
+// What the SDL platform does itself on a Wayland desktop. Only systems with Wayland build
+// this file's code.
+#pragma once
+
+#include <SDL.h>
+
+namespace screen {
+
+// Asks again for full screen for a window that has just been shown, once it has a picture,
+// and waits for the compositor's answer; true when the window is full screen then. Some
+// compositors (sway) grant full screen only to a window with a picture, and SDL asks as it
+// shows the window, before it has one, and takes the compositor's first answer as a
+// refusal.
+bool fullScreenOnceShown(SDL_Window* window);
+
+}  // namespace screen

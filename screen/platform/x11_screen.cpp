@@ -1,0 +1,217 @@
+// The full-screen mode switch done through XRandR directly. SDL's own switch turns the
+// monitor off, shrinks the whole screen to the new mode's size and turns the monitor on
+// again: with a second monitor to the left, the primary one no longer fits when the
+// desktop's mode comes back and stays off; and window managers pull every window into
+// the shrunken screen. Here only the monitor's mode changes.
+#include "screen/platform/x11_screen.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "screen/platform/sdl_display_modes.h"
+
+namespace screen {
+namespace {
+
+int ignoreXError(Display*, XErrorEvent*) {
+  return 0;
+}
+
+// The output the full screen goes to: the primary one, as SDL's first display, else the
+// first one that shows something.
+RROutput fullScreenOutput(Display* display, XRRScreenResources* resources) {
+  const RROutput primary = XRRGetOutputPrimary(display, DefaultRootWindow(display));
+  for (int pass = 0; pass < 2; ++pass)
+    for (int i = 0; i < resources->noutput; ++i) {
+      const RROutput output = resources->outputs[i];
+      if (pass == 0 && output != primary) continue;
+      XRROutputInfo* info = XRRGetOutputInfo(display, resources, output);
+      const bool shows = info != nullptr && info->connection == RR_Connected && info->crtc != None;
+      if (info != nullptr) XRRFreeOutputInfo(info);
+      if (shows) return output;
+    }
+  return None;
+}
+
+const XRRModeInfo* findMode(const XRRScreenResources* resources, RRMode id) {
+  for (int i = 0; i < resources->nmode; ++i)
+    if (resources->modes[i].id == id) return &resources->modes[i];
+  return nullptr;
+}
+
+// A mode as SDL describes it, in the desktop's pixel format (X11 cannot change depth).
+SDL_DisplayMode describe(const XRRModeInfo& mode, Uint32 format) {
+  const double lines = mode.vTotal * ((mode.modeFlags & RR_DoubleScan) ? 2.0 : 1.0) /
+                       ((mode.modeFlags & RR_Interlace) ? 2.0 : 1.0);
+  const double dots = static_cast<double>(mode.hTotal) * lines;
+  const int refresh = dots > 0 ? static_cast<int>(std::lround(mode.dotClock / dots)) : 0;
+  return SDL_DisplayMode{format, static_cast<int>(mode.width), static_cast<int>(mode.height),
+                         refresh, nullptr};
+}
+
+}  // namespace
+
+// Everything the switch changed, as it was before.
+struct X11ModeSwitch::Saved {
+  Display* display = nullptr;
+  RRCrtc crtc = None;
+  int x = 0;  // the monitor's place on the screen, kept through the switch
+  int y = 0;
+  RRMode desktopMode = None;
+  Rotation rotation = RR_Rotate_0;
+  std::vector<RROutput> outputs;  // every output the monitor's CRTC drives
+  SDL_Rect shown{};
+  // The monitor as window managers knew it, held in place by a monitor of the program's
+  // own while the mode is switched; None when the desktop had defined its own already.
+  Atom heldMonitor = None;
+  bool switched = false;  // false where the desktop's mode already is the one wanted
+};
+
+void keepXErrorsFromEndingTheProgram() {
+  XSetErrorHandler(ignoreXError);
+}
+
+void unmapOnX11(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  XUnmapWindow(info.info.x11.display, info.info.x11.window);
+  XSync(info.info.x11.display, False);
+}
+
+std::string trueColorVisualId() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return {};
+  const int screen = DefaultScreen(display);
+  XVisualInfo visual{};
+  std::string id;
+  if (XMatchVisualInfo(display, screen, DefaultDepth(display, screen), TrueColor, &visual) != 0)
+    id = std::to_string(visual.visualid);
+  XCloseDisplay(display);
+  return id;
+}
+
+std::unique_ptr<X11ModeSwitch> X11ModeSwitch::begin(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+    return nullptr;
+  Display* display = info.info.x11.display;
+  const Window root = DefaultRootWindow(display);
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (XRRQueryExtension(display, &event, &error) == 0 ||
+      XRRQueryVersion(display, &major, &minor) == 0 || major * 100 + minor < 105)
+    return nullptr;
+
+  XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+  if (resources == nullptr) return nullptr;
+  auto saved = std::make_unique<Saved>();
+  saved->display = display;
+  std::optional<SDL_DisplayMode> chosen;
+  RRMode chosenId = None;
+  const RROutput output = fullScreenOutput(display, resources);
+  XRROutputInfo* outputInfo =
+      output != None ? XRRGetOutputInfo(display, resources, output) : nullptr;
+  XRRCrtcInfo* crtc =
+      outputInfo != nullptr ? XRRGetCrtcInfo(display, resources, outputInfo->crtc) : nullptr;
+  const XRRModeInfo* desktop = crtc != nullptr ? findMode(resources, crtc->mode) : nullptr;
+  if (desktop != nullptr) {
+    saved->crtc = outputInfo->crtc;
+    saved->x = crtc->x;
+    saved->y = crtc->y;
+    saved->desktopMode = crtc->mode;
+    saved->rotation = crtc->rotation;
+    saved->outputs.assign(crtc->outputs, crtc->outputs + crtc->noutput);
+    const Uint32 format = SDL_GetWindowPixelFormat(window);
+    std::vector<SDL_DisplayMode> modes;
+    std::vector<RRMode> ids;
+    for (int i = 0; i < outputInfo->nmode; ++i)
+      if (const XRRModeInfo* mode = findMode(resources, outputInfo->modes[i])) {
+        modes.push_back(describe(*mode, format));
+        ids.push_back(mode->id);
+      }
+    chosen = chooseFullScreenMode(modes, describe(*desktop, format));
+    for (std::size_t i = 0; chosen && i < modes.size() && chosenId == None; ++i)
+      if (modes[i].w == chosen->w && modes[i].h == chosen->h &&
+          modes[i].refresh_rate == chosen->refresh_rate)
+        chosenId = ids[i];
+  }
+  if (crtc != nullptr) XRRFreeCrtcInfo(crtc);
+  if (outputInfo != nullptr) XRRFreeOutputInfo(outputInfo);
+  if (chosenId == None) {
+    XRRFreeScreenResources(resources);
+    return nullptr;
+  }
+  saved->shown = SDL_Rect{saved->x, saved->y, chosen->w, chosen->h};
+  if (chosenId == saved->desktopMode) {
+    XRRFreeScreenResources(resources);
+    return std::unique_ptr<X11ModeSwitch>(new X11ModeSwitch(std::move(saved)));
+  }
+
+  XGrabServer(display);
+  // Window managers place windows by the monitors XRandR reports, which follow the CRTC's
+  // mode: a monitor of the program's own, exactly as the desktop's was, keeps that one
+  // where it was for them.
+  int monitorCount = 0;
+  XRRMonitorInfo* monitors = XRRGetMonitors(display, root, True, &monitorCount);
+  for (int i = 0; monitors != nullptr && i < monitorCount; ++i) {
+    XRRMonitorInfo& monitor = monitors[i];
+    if (std::find(monitor.outputs, monitor.outputs + monitor.noutput, output) ==
+        monitor.outputs + monitor.noutput)
+      continue;
+    if (monitor.automatic) {
+      XRRMonitorInfo held = monitor;
+      held.name = XInternAtom(display, "COMBINACIONES", False);
+      held.automatic = False;
+      XRRSetMonitor(display, root, &held);
+      saved->heldMonitor = held.name;
+    }
+    break;
+  }
+  if (monitors != nullptr) XRRFreeMonitors(monitors);
+  const Status status = XRRSetCrtcConfig(display, resources, saved->crtc, CurrentTime, saved->x,
+                                         saved->y, chosenId, saved->rotation, saved->outputs.data(),
+                                         static_cast<int>(saved->outputs.size()));
+  XRRFreeScreenResources(resources);
+  XUngrabServer(display);
+  XSync(display, False);
+  saved->switched = true;
+  auto switched = std::unique_ptr<X11ModeSwitch>(new X11ModeSwitch(std::move(saved)));
+  // A mode that does not fit the screen where the monitor stands is refused: nothing was
+  // switched, and the monitor held is given back as the switch ends.
+  if (status != RRSetConfigSuccess) return nullptr;
+  return switched;
+}
+
+X11ModeSwitch::X11ModeSwitch(std::unique_ptr<Saved> saved) : saved_(std::move(saved)) {}
+
+X11ModeSwitch::~X11ModeSwitch() {
+  if (!saved_->switched) return;
+  Display* display = saved_->display;
+  const Window root = DefaultRootWindow(display);
+  XGrabServer(display);
+  // The desktop's mode first, then the monitor as XRandR reports it by itself: the
+  // window managers then find it as it was before.
+  if (XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root)) {
+    XRRSetCrtcConfig(display, resources, saved_->crtc, CurrentTime, saved_->x, saved_->y,
+                     saved_->desktopMode, saved_->rotation, saved_->outputs.data(),
+                     static_cast<int>(saved_->outputs.size()));
+    XRRFreeScreenResources(resources);
+  }
+  if (saved_->heldMonitor != None) XRRDeleteMonitor(display, root, saved_->heldMonitor);
+  XUngrabServer(display);
+  XSync(display, False);
+}
+
+SDL_Rect X11ModeSwitch::shown() const {
+  return saved_->shown;
+}
+
+}  // namespace screen

@@ -1,0 +1,55 @@
+// What the SDL platform does itself on an X11 screen: the full-screen mode switch, the
+// window's visual, and X errors. Only X11 systems build this file's code.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+namespace screen {
+
+// Makes X errors harmless: Xlib's own handler ends the program at the first request the
+// server refuses, with the desktop's mode still switched. Installed before SDL's video
+// starts, so that SDL's handler hands on to it; the request that failed is then simply
+// not done, and taking the display down goes on with the next step.
+void keepXErrorsFromEndingTheProgram();
+
+// Takes a full-screen window off an X11 screen at once. Leaving full screen while the
+// window is still mapped makes SDL wait up to 100 ms for a window manager to answer (with
+// none, as on a bare X server, the whole 100 ms), which would delay the end of the
+// program; an unmapped window leaves full screen at once. Nothing for a window elsewhere.
+void unmapOnX11(SDL_Window* window);
+
+// The id, for SDL's window visual hint, of the X screen's TrueColor visual at its default
+// depth; empty when it has none or no X display can be reached. SDL would otherwise take
+// a DirectColor visual where the server offers one, and some window managers then draw
+// the window's frame black.
+std::string trueColorVisualId();
+
+// The primary monitor of the window's X screen switched to the full-screen mode, as long
+// as this lives. Only that monitor's mode changes: the screen keeps its size and every
+// other monitor its mode and place, and window managers keep seeing the monitor as it was,
+// so they leave the user's other windows where they are. The layout comes back exactly
+// when this ends.
+class X11ModeSwitch {
+ public:
+  // Switches to the mode chooseFullScreenMode picks from the monitor's modes. Nothing when
+  // the window is not on X11, the server cannot switch (no XRandR 1.5) or refuses, or no
+  // mode fits.
+  static std::unique_ptr<X11ModeSwitch> begin(SDL_Window* window);
+  ~X11ModeSwitch();
+  X11ModeSwitch(const X11ModeSwitch&) = delete;
+  X11ModeSwitch& operator=(const X11ModeSwitch&) = delete;
+
+  // The part of the screen the monitor shows now: its place and the new mode's size.
+  SDL_Rect shown() const;
+
+  struct Saved;
+
+ private:
+  explicit X11ModeSwitch(std::unique_ptr<Saved> saved);
+  std::unique_ptr<Saved> saved_;
+};
+
+}  // namespace screen
