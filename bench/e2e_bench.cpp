@@ -1,7 +1,7 @@
 // Measures the real program in a real X server (Xvfb, 800 x 600 at 24 bits):
 // - the time it shows itself for the n = 49 listing, against the same listing run
 //   headless in this process (the display thread live on the in-memory platform) and
-//   against the two painters of painters.h;
+//   against the two painters of painters.h, the straight one also built for this processor;
 // - how soon the space bar ends a listing: from the key event to the end of the process;
 // - the processor time of the idle final wait, and the peak memory of the run.
 //
@@ -142,13 +142,18 @@ int main(int argc, char** argv) {
   const auto status = program->waitForExit(Milliseconds(5000));
   const double headless = headlessListingSeconds(49);
   const double straight = bench::paintListing(49, bench::Painter::Straight).seconds;
+  const double native = bench::paintListingForThisProcessor(49, bench::Painter::Straight).seconds;
   const double skip = bench::paintListing(49, bench::Painter::SkipUnchanged).seconds;
   std::printf("n=49 in an 800x600x24 window under Xvfb\n");
   std::printf("  time shown by the program: %.3f s; headless listing: %.3f s; ratio %.2f\n", shown,
               headless, shown / headless);
-  std::printf("  straight painter %.3f s, skip-unchanged painter %.3f s\n", straight, skip);
-  std::printf("    shown / straight %.2f, shown / skip-unchanged %.2f\n", shown / straight,
-              shown / skip);
+  std::printf(
+      "  straight painter %.3f s (built for this processor %.3f s), skip-unchanged painter "
+      "%.3f s\n",
+      straight, native, skip);
+  std::printf(
+      "    shown / straight %.2f, shown / straight native %.2f, shown / skip-unchanged %.2f\n",
+      shown / straight, shown / native, shown / skip);
   std::printf("    headless / straight %.2f, headless / skip-unchanged %.2f\n", headless / straight,
               headless / skip);
   std::printf("  idle final wait: %.2f %% of one core; peak memory %.1f MB; exit status %d\n",

@@ -4,8 +4,13 @@
 // of painters.h in the same invocation, so that the figures are compared as ratios: the
 // machine is shared and its absolute times wander.
 //
-// usage: listing_bench [--only program|straight|skip] [n...]   (default: 49)
-// --only runs one of the three, for a profiler (callgrind counts instructions per entry).
+// The straight painter runs twice: built for every x86-64 processor, and built for this one
+// ("straight native", -march=native).
+//
+// usage: listing_bench [--only program|straight|native|skip] [--path plain|avx2|avx512] [n...]
+// (default: 49). --only runs one of the three, for a profiler (callgrind counts
+// instructions per entry); --path paints through that path instead of the widest the
+// processor runs.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -82,12 +87,20 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
       only = argv[++i];
+    } else if (std::strcmp(argv[i], "--path") == 0 && i + 1 < argc) {
+      const std::string path = argv[++i];
+      screen::usePaintingPath(path == "avx512" ? screen::PaintingPath::Avx512
+                              : path == "avx2" ? screen::PaintingPath::Avx2
+                                               : screen::PaintingPath::Plain);
     } else {
       counts.push_back(std::atoi(argv[i]));
     }
   }
   if (counts.empty()) counts.push_back(49);
   const bool all = only.empty();
+  std::printf("painting path: %s (widest this processor runs: %s)\n",
+              screen::paintingPathName(screen::paintingPath()),
+              screen::paintingPathName(screen::bestPaintingPath()));
   int status = 0;
   for (const int n : counts) {
     std::printf("n=%d\n", n);
@@ -103,11 +116,17 @@ int main(int argc, char** argv) {
           ours.passesPerSecond, ours.longestLockWaitMs);
     }
     const ListingFigures* compared = all ? &ours : nullptr;
-    for (const auto& [painter, name, key] :
-         {std::tuple{bench::Painter::Straight, "straight", "straight"},
-          std::tuple{bench::Painter::SkipUnchanged, "skip-unchanged", "skip"}}) {
+    using PaintListing = bench::PainterRun (*)(int, bench::Painter);
+    for (const auto& [painter, name, key, paint] :
+         {std::tuple<bench::Painter, const char*, const char*, PaintListing>{
+              bench::Painter::Straight, "straight", "straight", bench::paintListing},
+          std::tuple<bench::Painter, const char*, const char*, PaintListing>{
+              bench::Painter::Straight, "straight native", "native",
+              bench::paintListingForThisProcessor},
+          std::tuple<bench::Painter, const char*, const char*, PaintListing>{
+              bench::Painter::SkipUnchanged, "skip-unchanged", "skip", bench::paintListing}}) {
       if (!all && only != key) continue;
-      const bench::PainterRun run = bench::paintListing(n, painter);
+      const bench::PainterRun run = paint(n, painter);
       if (run.entries == 0) {
         std::printf("  %-15s covers n from 6 to 99 only\n", name);
         continue;

@@ -93,6 +93,11 @@ std::int64_t listEntries(int n, Paint&& paint) {
 
 }  // namespace
 
+// This file is built twice (bench/CMakeLists.txt): for every x86-64 processor, and for the
+// processor that builds it, where the painters take the second name.
+#if defined(BENCH_PAINTERS_FOR_THIS_PROCESSOR)
+PainterRun paintListingForThisProcessor(int n, Painter painter) {
+#else
 double threadCpuSeconds() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -100,6 +105,7 @@ double threadCpuSeconds() {
 }
 
 PainterRun paintListing(int n, Painter painter) {
+#endif
   PainterRun run;
   if (n < 6 || n > 99) return run;
   run.page.assign(Width * Height, Background);

@@ -28,6 +28,9 @@ struct PainterRun {
 // Lists every combination of six of 1 to n (6 <= n <= 99, so that every label has two
 // characters) as the lister lays them out, and paints them.
 PainterRun paintListing(int n, Painter painter);
+// The same, built for the processor that built the benchmark (-march=native): the stick a
+// program built for one processor would be measured against.
+PainterRun paintListingForThisProcessor(int n, Painter painter);
 
 // Seconds of processor time the calling thread has used.
 double threadCpuSeconds();

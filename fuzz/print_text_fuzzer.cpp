@@ -3,7 +3,8 @@
 // fuzz_support.h, kept from the drawing rules (cursor, wrapping at the right edge, the
 // pending wrap of the last cell, scrolling, tab stops, backspace). After every step the
 // cursor must be inside the grid and where the model says; at the end the whole page,
-// the 8 lines below the grid included, must be exactly the model's page.
+// the 8 lines below the grid included, must be exactly the model's page, whichever
+// painting path drew it.
 //
 // Input: 3 bytes foreground, 3 bytes background for the blank page the input starts from,
 // then steps, each an opcode byte followed by its operands.
@@ -12,6 +13,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
+#include "screen/testing.h"
 #include "screen/text.h"
 
 namespace {
@@ -39,6 +41,9 @@ void checkCursor(const GridModel& model, const char* after) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::openHeadlessScreen();
+  // Each painting path in turn, by the input's length, so that the wide ones the processor
+  // runs meet the same rules (one it does not run paints as the plain one).
+  screen::usePaintingPath(static_cast<screen::PaintingPath>(size % 3));
   fuzz::Input in(data, size);
   static fuzz::ExpectedPage expected;
   GridModel model(&expected);

@@ -13,13 +13,14 @@
 namespace screen {
 
 // Flags pixel lines firstLine..lastLine as changed. Drawing a text row flags its 16
-// lines, which one plain 16-byte store does; a memset of that size would start a slow
+// lines, which two plain 8-byte stores do; a memset of that size would start a slow
 // string store.
 inline void flagChangedLines(std::uint8_t* flags, int firstLine, int lastLine) {
-  static constexpr std::uint8_t Sixteen[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
   const int count = lastLine - firstLine + 1;
   if (count == 16) {
-    std::memcpy(flags + firstLine, Sixteen, sizeof Sixteen);
+    constexpr std::uint64_t Eight = 0x0101010101010101;
+    std::memcpy(flags + firstLine, &Eight, sizeof Eight);
+    std::memcpy(flags + firstLine + 8, &Eight, sizeof Eight);
   } else if (count > 0) {
     std::memset(flags + firstLine, 1, static_cast<std::size_t>(count));
   }

@@ -1,12 +1,14 @@
 #include "screen/text.h"
 
 #include <algorithm>
-#include <bit>
+#include <cstdio>
 #include <cstring>
 
+#include "screen/cell_painters.h"
 #include "screen/draw_target.h"
 #include "screen/glyphs.h"
 #include "screen/system/output.h"
+#include "screen/testing.h"
 
 namespace screen {
 namespace text_internal {
@@ -17,6 +19,7 @@ TextState state;
 
 namespace {
 
+using cell_painters::PlainCells;
 using text_internal::BackgroundShift;
 using text_internal::ForegroundShift;
 using text_internal::state;
@@ -25,23 +28,6 @@ constexpr int GridLines = GridRows * CellHeight;  // pixel lines 0 to 591 hold t
 constexpr std::uint64_t UnknownCell = ~std::uint64_t{0};
 // The bytes 7, 8, 9, 10 and 13, which act instead of being drawn, as bits.
 constexpr std::uint32_t ActingBytes = 1 << 7 | 1 << 8 | 1 << 9 | 1 << 10 | 1 << 13;
-
-// Eight 5-6-5 pixels, one glyph row of a cell, as one 16-byte vector.
-using PixelRow = std::uint16_t __attribute__((vector_size(16)));
-
-// GlyphMasks[glyph][y] has 0xFFFF in each pixel of row y that the glyph sets, so that
-// painting a pixel row is one load, two operations and one store. 64 KB, built at start-up
-// from the glyph table.
-struct GlyphMaskTable {
-  PixelRow rows[256][GlyphHeight];
-  GlyphMaskTable() {
-    for (int glyph = 0; glyph < 256; ++glyph)
-      for (int y = 0; y < GlyphHeight; ++y)
-        for (int x = 0; x < GlyphWidth; ++x)
-          rows[glyph][y][x] = (Glyphs[glyph][y] & (0x80 >> x)) ? 0xFFFF : 0;
-  }
-};
-const GlyphMaskTable GlyphMasks;
 
 // The page, flags, lock and beep of the open display; empty while none is open.
 DrawTarget target;
@@ -80,32 +66,13 @@ class Output {
   int lastLine_ = 0;
 };
 
-// The colours in force as painting uses them: the background in every pixel, and what
-// turns a background pixel into a foreground one.
-struct CellColours {
-  PixelRow back;
-  PixelRow flip;
-};
-CellColours cellColours() {
-  const auto fore = static_cast<std::uint16_t>(state.colours >> ForegroundShift);
-  return CellColours{PixelRow{} + background(),
-                     PixelRow{} + static_cast<std::uint16_t>(fore ^ background())};
+std::uint16_t foreground() {
+  return static_cast<std::uint16_t>(state.colours >> ForegroundShift);
 }
 
 // The top-left pixel of a cell in the page.
 std::uint16_t* cellPixels(std::uint16_t* page, int row, int column) {
   return page + row * CellHeight * ScreenWidth + column * CellWidth;
-}
-
-// Paints the whole cell: glyph bits in the foreground, the rest in the background.
-[[gnu::always_inline]] inline void paintCell(std::uint16_t* target, std::uint8_t glyph,
-                                             const CellColours& colours) {
-  const PixelRow* masks = GlyphMasks.rows[glyph];
-#pragma GCC unroll 16
-  for (int y = 0; y < CellHeight; ++y) {
-    const PixelRow pixels = colours.back ^ (masks[y] & colours.flip);
-    std::memcpy(target + y * ScreenWidth, &pixels, sizeof pixels);
-  }
 }
 
 // Gives a cell the glyph in the colours in force; a cell that shows it already is left.
@@ -114,7 +81,8 @@ void drawCell(Output& out, int row, int column, std::uint8_t glyph) {
   std::uint64_t& shown = state.shows[row][column];
   if (shown == key) return;
   const int top = row * CellHeight;
-  paintCell(cellPixels(out.write(top, top + CellHeight - 1), row, column), glyph, cellColours());
+  PlainCells::paint(cellPixels(out.write(top, top + CellHeight - 1), row, column), glyph,
+                    PlainCells::colours(foreground(), background()));
   shown = key;
 }
 
@@ -223,32 +191,77 @@ void printBytes(std::string_view bytes) {
   endOutput(out, lastDrawn);
 }
 
+bool acts(std::uint8_t byte) {
+  return byte < 14 && ((ActingBytes >> byte) & 1) != 0;
+}
+
+template <class Cells>
+bool paintFromWith(std::string_view text, std::size_t first) {
+  const auto* glyphs = reinterpret_cast<const std::uint8_t*>(text.data());
+  // A byte that acts ends the cells painted here: those before it are the ones printBytes
+  // draws there too. At the first cell, nothing is painted and no lock taken.
+  if (acts(glyphs[first])) return false;
+  // Under the lock, as Output does for a whole output, but for one row: its 16 lines.
+  // Taken first, so that little lives across its rare wait for a pass.
+  target.lock->lockForProgram();
+  // The state is read once: the page's stores could otherwise alias it.
+  const int row = state.row;
+  std::uint64_t* shows = &state.shows[row][state.column];
+  std::uint16_t* pixels = cellPixels(target.page, row, state.column);
+  const std::uint64_t colours = state.colours;
+  const typename Cells::Colours paint = Cells::colours(foreground(), background());
+  std::size_t i = first;
+  for (; i < text.size(); ++i) {
+    const std::uint64_t key = colours | glyphs[i];
+    if (shows[i] == key) continue;
+    if (acts(glyphs[i])) [[unlikely]]
+      break;
+    shows[i] = key;
+    Cells::paint(pixels + i * CellWidth, glyphs[i], paint);
+  }
+  flagAndUnlock(target, row * CellHeight, row * CellHeight + CellHeight - 1);
+  return i == text.size();
+}
+
+// paintFrom for each path: everything it calls is inlined, the painting in the path's
+// own instructions.
+[[gnu::flatten]] bool paintFromPlain(std::string_view text, std::size_t first) {
+  return paintFromWith<PlainCells>(text, first);
+}
+#if defined(__x86_64__)
+__attribute__((target("avx2"), flatten)) bool paintFromAvx2(std::string_view text,
+                                                            std::size_t first) {
+  return paintFromWith<cell_painters::Avx2Cells>(text, first);
+}
+__attribute__((target("avx512f,avx512vl"), flatten)) bool paintFromAvx512(std::string_view text,
+                                                                          std::size_t first) {
+  return paintFromWith<cell_painters::Avx512Cells>(text, first);
+}
+#endif
+
+text_internal::PaintFrom paintFromFor(PaintingPath path) {
+#if defined(__x86_64__)
+  switch (path) {
+    case PaintingPath::Plain:
+      break;
+    case PaintingPath::Avx2:
+      return paintFromAvx2;
+    case PaintingPath::Avx512:
+      return paintFromAvx512;
+  }
+#endif
+  (void)path;
+  return paintFromPlain;
+}
+
+// The painting path in use: the widest the processor runs, unless a test chose another.
+PaintingPath pathInUse = bestPaintingPath();
+
 }  // namespace
 
 namespace text_internal {
 
-bool paintChanged(std::string_view text, std::uint64_t changed) {
-  // Past 64 cells the bits are shared: the general path takes such a text.
-  if (text.size() > LongestInRow) return false;
-  // Characters on the cursor's row: one write names the row's lines, and each cell whose
-  // bit is set is painted as drawCell paints it. The state is read once: the page's
-  // stores could otherwise alias it.
-  Output out;
-  const int top = state.row * CellHeight;
-  std::uint16_t* pixels = cellPixels(out.write(top, top + CellHeight - 1), state.row, state.column);
-  std::uint64_t* shows = &state.shows[state.row][state.column];
-  const std::uint64_t colours = state.colours;
-  const CellColours paint = cellColours();
-  for (; changed != 0; changed &= changed - 1) {
-    const int i = std::countr_zero(changed);
-    const auto glyph = static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]);
-    // A byte that acts: the cells drawn so far are the ones printBytes draws there too.
-    if (glyph < 14 && ((ActingBytes >> glyph) & 1) != 0) return false;
-    paintCell(pixels + i * CellWidth, glyph, paint);
-    shows[i] = colours | glyph;
-  }
-  return true;
-}
+PaintFrom paintFrom = paintFromFor(pathInUse);
 
 void printInGeneral(std::string_view text, bool newLine) {
   if (!state.drawing) {
@@ -304,6 +317,15 @@ CellPosition cursorPosition() {
 
 CellPosition gridSize() {
   return CellPosition{GridRows, GridColumns};
+}
+
+PaintingPath paintingPath() {
+  return pathInUse;
+}
+
+void usePaintingPath(PaintingPath path) {
+  pathInUse = paintingPathRuns(path) ? path : PaintingPath::Plain;
+  text_internal::paintFrom = paintFromFor(pathInUse);
 }
 
 void settlePendingWrap() {

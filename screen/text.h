@@ -79,13 +79,13 @@ struct TextState {
 };
 extern TextState state;
 
-// The longest text painted by paintChanged: one bit of a mask for each cell.
-constexpr std::size_t LongestInRow = 64;
-// Paints the cells whose bits are set in changed (bit i for the cell i places right of
-// the cursor), as printBytes in text.cpp would draw them. Returns false, the cursor
-// unmoved, for a text longer than LongestInRow or one holding a byte that acts, which only
-// the general path takes; cells painted before that byte are the ones it paints too.
-bool paintChanged(std::string_view text, std::uint64_t changed);
+// Paints the text's cells on the cursor's row from cell `first`, which differs from what it
+// shows, to the text's end, each that differs, as printBytes in text.cpp would draw them.
+// Returns false, the cursor unmoved, for a text holding a byte that acts, which only the
+// general path takes; cells painted before that byte are the ones it paints too. Chosen
+// for the processor when the program starts (text.cpp).
+using PaintFrom = bool (*)(std::string_view text, std::size_t first);
+extern PaintFrom paintFrom;
 // printText's general path: every byte by its rule, or standard output with no display.
 void printInGeneral(std::string_view text, bool newLine);
 // A line end where it may scroll or settle a pending wrap (printBytes in text.cpp).
@@ -136,8 +136,9 @@ inline int locate(int row, int column) {
 
 // The common case, each of the listing's labels among them, decided here: with a display
 // open and no wrap pending, a text that ends on the cursor's row has its cells compared
-// with what they show, and only those that differ are painted. Every other text takes
-// the general path. Always inlined: each call site of the listing is its own copy.
+// with what they show up to the first that differs, and paintFrom paints from there. A
+// text whose cells all show it already costs no call. Every other text takes the general
+// path. Always inlined: each call site of the listing is its own copy.
 [[gnu::always_inline]] inline void printText(std::string_view text, bool newLine) {
   using namespace text_internal;
   const std::size_t length = text.size();
@@ -146,17 +147,17 @@ inline int locate(int row, int column) {
     printInGeneral(text, newLine);
     return;
   }
-  // One bit for each cell that changes (past 64 cells, bits are shared). A byte that acts
-  // always counts as a change, since no cell shows one, so a text with no change is
-  // characters only.
+  // A byte that acts never matches, since no cell shows one, so a text that matches
+  // throughout is characters only.
   const std::uint64_t* shown = &state.shows[state.row][state.column];
-  std::uint64_t changed = 0;
-  for (std::size_t i = 0; i < length; ++i)
-    changed |= std::uint64_t{shown[i] != (state.colours | static_cast<std::uint8_t>(text[i]))}
-               << (i % LongestInRow);
-  if (changed != 0 && !paintChanged(text, changed)) {
-    printInGeneral(text, newLine);
-    return;
+  const std::uint64_t colours = state.colours;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (shown[i] == (colours | static_cast<std::uint8_t>(text[i]))) continue;
+    if (!paintFrom(text, i)) {
+      printInGeneral(text, newLine);
+      return;
+    }
+    break;
   }
   advanceInRow(length);
   if (newLine) lineEnd();

@@ -68,6 +68,9 @@ class Desktop : public ProgramTest {
 
   // Types n and Enter at the prompt.
   bool enterCount(const std::string& n) { return server->type(n) && server->key("Return"); }
+  // A listing that runs long enough to be seen running between two screenshots however
+  // fast the program lists: 1,120,529,256 entries (n = 49 can end within a second).
+  static constexpr const char* LongListing = "99";
 
   bool summaryShown() { return topLeftCells().rowText(34).starts_with(" > "); }
 
@@ -134,7 +137,7 @@ TEST_F(Desktop, WithoutWindowManagerFullScreenAndEveryEnd) {
   expectDesktopBack(0, "a key after the summary");
 
   ASSERT_TRUE(startFullScreen(24));
-  ASSERT_TRUE(enterCount("49"));
+  ASSERT_TRUE(enterCount(LongListing));
   ASSERT_TRUE(waitUntil([&] { return listingRuns(); }));
   ASSERT_TRUE(server->key("space"));
   expectDesktopBack(0, "the space bar during the listing");
@@ -146,7 +149,7 @@ TEST_F(Desktop, WithoutWindowManagerFullScreenAndEveryEnd) {
           std::string(strsignal(signal)) + (listing ? " during the listing" : " at the prompt");
       ASSERT_TRUE(startFullScreen(24)) << what;
       if (listing) {
-        ASSERT_TRUE(enterCount("49"));
+        ASSERT_TRUE(enterCount(LongListing));
         ASSERT_TRUE(waitUntil([&] { return listingRuns(); })) << what;
       }
       program->signal(signal);
@@ -243,7 +246,7 @@ TEST_F(Desktop, TwoMonitorsThePrimaryOnTheRight) {
     expectLayoutBack(0, "a key after the summary" + with);
 
     ASSERT_TRUE(startFullScreen(24)) << with;
-    ASSERT_TRUE(enterCount("49"));
+    ASSERT_TRUE(enterCount(LongListing));
     ASSERT_TRUE(waitUntil([&] { return listingRuns(); })) << with;
     program->signal(SIGTERM);
     expectLayoutBack(128 + SIGTERM, "SIGTERM during the listing" + with);

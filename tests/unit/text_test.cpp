@@ -488,4 +488,72 @@ TEST_F(TextCells, WithNoDisplayTextGoesToStandardOutput) {
             "Error setting video mode!\r\n" + std::string("a\0\xDB", 3) + "\r\n");
 }
 
+// Every painting path the processor runs paints what the plain path paints: each byte as
+// a glyph in several pairs of colours, in runs that change whole, in part and with gaps,
+// the bytes that act among them, and a text as long as a row.
+struct PathCase {
+  const char* name;
+  screen::PaintingPath path;
+};
+
+class PaintingPaths : public testing::TestWithParam<PathCase> {
+ protected:
+  void SetUp() override {
+    support::useHeadless(std::make_shared<support::HeadlessPlatform::Probe>());
+  }
+  void TearDown() override {
+    screen::usePaintingPath(screen::bestPaintingPath());
+    screen::usePlatform(nullptr);
+  }
+
+  static std::vector<std::uint16_t> pageAfterScene(screen::PaintingPath path) {
+    screen::usePaintingPath(path);
+    screen::openScreen();
+    EXPECT_TRUE(screen::screenReady());
+    const std::pair<screen::ColourValue, screen::ColourValue> colours[] = {
+        {0xFFFFFF, 0x000044}, {0x00FF00, 0x000000}, {0x123456, 0xFEDCBA}, {0x808080, 0x808080}};
+    int row = 1;
+    for (const auto& [foreground, background] : colours) {
+      screen::setColours(foreground, background);
+      for (int first = 0; first < 256; first += 64, ++row) {
+        std::string text(64, ' ');
+        for (int i = 0; i < 64; ++i)
+          text[static_cast<std::size_t>(i)] = static_cast<char>(first + i);
+        screen::locate(row, 1 + row % 7);
+        screen::printText(text, false);
+        // The same run again with every third byte changed: cells with gaps between.
+        for (std::size_t i = 0; i < text.size(); i += 3)
+          text[i] = static_cast<char>(text[i] ^ 0x5A);
+        screen::locate(row, 1 + row % 7);
+        screen::printText(text, false);
+      }
+    }
+    screen::setColours(0xAAEEAA, 0x0000AA);
+    screen::locate(20, 1);
+    screen::printText(std::string(100, '\xDB'), false);  // a whole row
+    screen::locate(21, 95);
+    screen::printText("01 02", false);
+    screen::locate(21, 95);
+    screen::printText("01 12", true);
+    const std::vector<std::uint16_t> page(screen::shownPage(), screen::shownPage() + 800 * 600);
+    screen::closeScreen();
+    return page;
+  }
+};
+
+TEST_P(PaintingPaths, PaintTheSamePixelsAsThePlainPath) {
+  if (!screen::paintingPathRuns(GetParam().path))
+    GTEST_SKIP() << "this processor does not run the " << GetParam().name << " path";
+  const std::vector<std::uint16_t> plain = pageAfterScene(screen::PaintingPath::Plain);
+  EXPECT_EQ(screen::paintingPath(), screen::PaintingPath::Plain);
+  const std::vector<std::uint16_t> wide = pageAfterScene(GetParam().path);
+  EXPECT_EQ(screen::paintingPath(), GetParam().path);
+  EXPECT_TRUE(wide == plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wide, PaintingPaths,
+                         testing::Values(PathCase{"Avx2", screen::PaintingPath::Avx2},
+                                         PathCase{"Avx512", screen::PaintingPath::Avx512}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
