@@ -97,5 +97,58 @@ TEST_F(WineProgram, AltEnterAndTheMaximiseButtonSwitchForms) {
   EXPECT_TRUE(program->running());
 }
 
+// Keys pressed with xdotool edit the typed count at the prompt, and Enter lists the count
+// the edited line gives. After Enter, the echo's five cells before the web address show
+// the line as edited, the cells it left blanked; row 34 names the count listed.
+struct LineEdit {
+  const char* name;
+  std::vector<std::string> keys;  // xdotool key names, Enter not among them
+  std::string echo;               // row 4, columns 58 to 62
+  std::string summary;            // the start of row 34
+};
+
+class WineLineEditing : public WineProgram, public ::testing::WithParamInterface<LineEdit> {};
+
+TEST_P(WineLineEditing, EditedCountIsListed) {
+  const LineEdit& edit = GetParam();
+  ASSERT_TRUE(startAt("800x600x24"));
+  ASSERT_TRUE(waitForFrame(0, 0, 15));
+  ASSERT_TRUE(waitUntil([&] { return cells(0, 0).text(4, 1, 57) == lister::Prompt; }))
+      << "no prompt";
+  std::vector<std::string> command{"key", "--delay", "40"};
+  command.insert(command.end(), edit.keys.begin(), edit.keys.end());
+  command.push_back("Return");
+  ASSERT_TRUE(server->xdotool(command));
+  EXPECT_TRUE(waitUntil([&] { return cells(0, 0).rowText(34).starts_with(edit.summary); }))
+      << "row 34 reads \"" << cells(0, 0).rowText(34) << "\"";
+  const support::CellGrid grid = cells(0, 0);
+  EXPECT_EQ(grid.text(4, 58, 5), edit.echo);
+  EXPECT_EQ(grid.text(4, 63, 36), lister::WebAddress);
+  ASSERT_TRUE(server->key("x"));
+  EXPECT_EQ(program->waitForExit(WaitTimeout), 0);
+}
+
+const LineEdit LineEdits[] = {
+    // Left then Backspace takes out the character before the cursor, in the middle.
+    {"LeftThenBackspace",
+     {"1", "7", "2", "Left", "BackSpace"},
+     "12   ",
+     " > 924 COMBINACIONES POSIBLES DE 12 "},
+    // Home (and Left there, which does nothing), Delete at the start, typing inserts before
+    // the rest; End (and Right there, which does nothing) goes back to the end.
+    {"HomeDeleteInsertEnd",
+     {"2", "0", "Home", "Left", "Delete", "1", "End", "Right", "5", "BackSpace"},
+     "10   ",
+     " > 210 COMBINACIONES POSIBLES DE 10 "},
+    // Escape from the middle of the line blanks all of it; what follows starts afresh.
+    {"EscapeBlanksTheLine",
+     {"3", "3", "3", "Left", "Escape", "9"},
+     "9    ",
+     " > 84 COMBINACIONES POSIBLES DE 9 "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, WineLineEditing, ::testing::ValuesIn(LineEdits),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace e2e
