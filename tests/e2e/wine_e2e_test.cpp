@@ -1,5 +1,6 @@
 // What the Windows program has of its own, run under wine on a private X server: standard
-// output byte for byte, Alt+F4, the maximise button and Alt+Enter. The whole runs of
+// output byte for byte, Alt+F4, the maximise button, Alt+Enter on the X screen and inside
+// a wine virtual desktop, and the line editing of keys typed at the prompt. The whole runs of
 // lister_e2e_test.cpp run on it as well, in the same test program.
 #include <string>
 #include <vector>
@@ -94,6 +95,67 @@ TEST_F(WineProgram, AltEnterAndTheMaximiseButtonSwitchForms) {
   window = waitForWindow([&](const WindowInfo& w) { return w.id != windowed_ && fullScreen(w); });
   ASSERT_TRUE(window) << "maximising did not switch to full screen";
   ASSERT_TRUE(waitForFrame(0, 0, 15));
+  EXPECT_TRUE(program->running());
+}
+
+// Inside a wine virtual desktop of 1024 x 768 (a window on a larger X screen, wine's
+// desktop, whose display modes include 800 x 600): full screen makes the desktop 800 x 600
+// with the picture filling it; Alt+Enter gives the desktop its 1024 x 768 back with the
+// 800 x 600 window form centred in it, frame and all, and the next Alt+Enter goes back to
+// full screen; each time the whole picture shows with what was typed.
+TEST_F(WineProgram, AltEnterInsideAVirtualDesktop) {
+  ASSERT_TRUE(startServer("1280x1024x24"));
+  program = Process::start(
+      {WINE_RUN, WINE_PREFIX, "explorer", "/desktop=e2e,1024x768", COMBINACIONES_EXE},
+      server->environment());
+  ASSERT_TRUE(program);
+  const std::string desktopTitle = "e2e - Wine desktop";
+  const auto desktopIs = [&](int width, int height) {
+    const std::optional<WindowInfo> desktop = server->findWindow(desktopTitle);
+    return desktop && desktop->x == 0 && desktop->y == 0 && desktop->width == width &&
+           desktop->height == height;
+  };
+  const auto fullScreen = [](const WindowInfo& w) {
+    return w.x == 0 && w.y == 0 && w.width == 800 && w.height == 600;
+  };
+  ASSERT_TRUE(waitUntil([&] { return desktopIs(800, 600); })) << "no 800 x 600 desktop";
+  std::optional<WindowInfo> window = waitForWindow(fullScreen);
+  ASSERT_TRUE(window) << "no full screen";
+  ASSERT_TRUE(waitForFrame(0, 0, 15));
+  ASSERT_TRUE(server->type("12"));
+  const std::string typed = std::string(lister::Prompt) + "12";
+  ASSERT_TRUE(waitUntil([&] { return cells(0, 0).text(4, 1, 59) == typed; }));
+
+  for (const bool toWindow : {true, false}) {
+    const unsigned long before = window->id;
+    ASSERT_TRUE(server->key("alt+Return"));
+    if (toWindow) {
+      ASSERT_TRUE(waitUntil([&] { return desktopIs(1024, 768); })) << "the desktop stays small";
+      // The window with wine's frame around the picture, the frame centred in the desktop.
+      window = waitForWindow([&](const WindowInfo& w) {
+        return w.id != before && w.width > 800 && w.height > 600 && w.x == (1024 - w.width) / 2 &&
+               w.y == (768 - w.height) / 2;
+      });
+      ASSERT_TRUE(window) << "no centred window";
+      std::optional<std::pair<int, int>> at;
+      ASSERT_TRUE(waitUntil([&] { return (at = findPicture(server->screenshot())).has_value(); }))
+          << "no picture";
+      EXPECT_GT(at->first, window->x);
+      EXPECT_GT(at->second, window->y);
+      EXPECT_LE(at->first + 800, window->x + window->width);
+      EXPECT_LE(at->second + 600, window->y + window->height);
+      const std::optional<support::CellGrid> grid = waitForFrame(at->first, at->second, 24);
+      ASSERT_TRUE(grid) << "picture incomplete";
+      EXPECT_EQ(grid->text(4, 1, 59), typed);
+    } else {
+      ASSERT_TRUE(waitUntil([&] { return desktopIs(800, 600); })) << "the desktop stays large";
+      window = waitForWindow([&](const WindowInfo& w) { return w.id != before && fullScreen(w); });
+      ASSERT_TRUE(window) << "no full screen";
+      const std::optional<support::CellGrid> grid = waitForFrame(0, 0, 15);
+      ASSERT_TRUE(grid) << "picture incomplete";
+      EXPECT_EQ(grid->text(4, 1, 59), typed);
+    }
+  }
   EXPECT_TRUE(program->running());
 }
 
