@@ -11,8 +11,6 @@
 // (default: 49). --only runs one of the three, for a profiler (callgrind counts
 // instructions per entry); --path paints through that path instead of the widest the
 // processor runs.
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +21,7 @@
 #include <vector>
 
 #include "bench/painters.h"
+#include "bench/peak_memory.h"
 #include "lister/lister.h"
 #include "screen/display.h"
 #include "screen/lifecycle.h"
@@ -139,8 +138,6 @@ int main(int argc, char** argv) {
       }
     }
   }
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("peak memory: %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+  std::printf("peak memory: %.1f MB\n", bench::peakMemoryMegabytes());
   return status;
 }

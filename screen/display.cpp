@@ -1,15 +1,10 @@
 #include "screen/display.h"
 
-#include <pthread.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +17,7 @@
 #include "screen/key_queue.h"
 #include "screen/pixels.h"
 #include "screen/platform.h"
+#include "screen/system/program.h"
 #include "screen/testing.h"
 
 namespace screen {
@@ -29,55 +25,23 @@ namespace {
 
 constexpr auto PassPause = std::chrono::milliseconds(10);
 constexpr int EventsPerPass = 64;
-constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // ---------------------------------------------------------------------------------------
-// Ending signals
+// Endings: what asks the program to end from outside (screen/system/program.h)
 // ---------------------------------------------------------------------------------------
 
-// The ending signal caught and not yet acted on, 0 for none, and whether a display thread
-// runs that will act on it. The handler and the end of the display thread each write one
-// and read the other (sequentially consistent), so at least one of them acts.
+// The ending caught and not yet acted on, 0 for none, and whether a display thread runs
+// that will act on it. The handler and the end of the display thread each write one and
+// read the other (sequentially consistent), so at least one of them acts. Acting on it
+// ends the process the way the ending would have (endBy), once the display is down or
+// when none was up.
 std::atomic<int> pendingSignal{0};
 std::atomic<bool> displayThreadRuns{false};
-
-// Ends the process by the signal itself, with its default action, so that whoever started
-// the program sees it killed by that signal: a shell reports it, and its status is still
-// 128 + the signal's number. Called once the display is down, or when none was up.
-[[noreturn]] void dieBySignal(int signal) {
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal, &action, nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signal);
-  _exit(128 + signal);  // not reached: the default action of these signals ends the process
-}
 
 void onEndingSignal(int signal) {
   pendingSignal.store(signal);
   // With no display thread, no window is up and nothing is left to restore.
-  if (!displayThreadRuns.load()) dieBySignal(signal);
-}
-
-void installSignalHandlers() {
-  struct sigaction action {};
-  action.sa_handler = onEndingSignal;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  for (const int signal : EndingSignals) sigaction(signal, &action, nullptr);
-}
-
-// The display thread leaves the ending signals to the program's thread, so that a signal
-// never interrupts the window system's calls; threads it starts inherit that.
-void blockEndingSignals() {
-  sigset_t endings;
-  sigemptyset(&endings);
-  for (const int signal : EndingSignals) sigaddset(&endings, signal);
-  pthread_sigmask(SIG_BLOCK, &endings, nullptr);
+  if (!displayThreadRuns.load()) endBy(signal);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -147,12 +111,14 @@ class OpenDisplay {
   // The display thread: brings the window up, refreshes until told to stop or an ending
   // signal comes, then takes the window down.
   void run(DisplayForm requested, const std::string& title, std::promise<bool>& started) {
-    blockEndingSignals();
+    // The window system's calls are never interrupted by an ending; the program's thread
+    // takes them.
+    keepEndingsOffThisThread();
     const bool up = bringUp(requested, title);
     if (up) {
       // A raised priority keeps the picture current while the lister keeps a core busy;
       // without the right to raise it, the thread simply runs at the normal one.
-      setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -5);
+      raiseThreadPriority();
       started.set_value(true);
       while (running_.load(std::memory_order_acquire) && pendingSignal.load() == 0) {
         refreshPass();
@@ -168,7 +134,7 @@ class OpenDisplay {
     platform_->stop();
     if (!up) started.set_value(false);
     displayThreadRuns = false;
-    if (const int signal = pendingSignal.load()) dieBySignal(signal);
+    if (const int signal = pendingSignal.load()) endBy(signal);
   }
 
   bool bringUp(DisplayForm requested, const std::string& title) {
@@ -275,16 +241,10 @@ void OpenDisplay::refreshPass() {
   passCount.fetch_add(1, std::memory_order_relaxed);
 }
 
-std::string programPath() {
-  char path[4096];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
-}
-
 }  // namespace
 
 std::string windowTitleFor(const std::string& programPath) {
-  std::string name = programPath.substr(programPath.find_last_of('/') + 1);
+  std::string name = programPath.substr(programPath.find_last_of(pathSeparators()) + 1);
   const std::size_t dot = name.find_last_of('.');
   if (dot != std::string::npos) name.erase(dot);
   return name;
@@ -299,7 +259,7 @@ bool openDisplay(bool fullScreen) {
     title = windowTitleFor(programPath());
     titleKnown = true;
   }
-  installSignalHandlers();
+  catchEndings(onEndingSignal);
   if (!platformFactory) {
     std::fputs("combinaciones: a display was opened with no platform chosen (usePlatform)\n",
                stderr);
@@ -323,7 +283,7 @@ void closeDisplay() {
     // The process is ending from the display thread itself: the window system library
     // does that when the connection to the display is lost. Nothing can be taken down
     // any more, and the thread cannot wait for itself: end at once.
-    _exit(1);
+    std::_Exit(1);
   }
   display.reset();
 }

@@ -8,10 +8,10 @@
 // `displayWanting` and waits for `programInside` to fall. The handshake needs each
 // side's flag to be visible before it reads the other's. On the program's side that would
 // take a full fence (on x86 it drains the store buffer, full of freshly painted pixels);
-// instead the display thread, after raising its flag, has the kernel run a memory barrier
-// on every thread of the process (membarrier), which gives the same guarantee a hundred
-// times a second instead of millions. Where the kernel lacks membarrier, the program's
-// side uses an ordinary sequentially consistent store.
+// instead the display thread, after raising its flag, has the system run a memory barrier
+// on every thread of the process (screen/system/fence.h), which gives the same guarantee a
+// hundred times a second instead of millions. Where the system cannot, the program's side
+// uses an ordinary sequentially consistent store.
 //
 // The display never starves: a raised `displayWanting` holds the program's thread back at
 // its next lock until the pass is done, so a pass waits for one drawing operation at most.
@@ -19,21 +19,17 @@
 // thread waits for a drawing operation, which is short, by spinning and yielding.
 #pragma once
 
-#include <linux/membarrier.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdint>
 #include <thread>
+
+#include "screen/system/fence.h"
 
 namespace screen {
 
 class DisplayLock {
  public:
-  DisplayLock()
-      : asymmetric_(syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0) {
-  }
+  DisplayLock() : asymmetric_(enableProcessWideFence()) {}
 
   // Inline and short: the program's thread takes the lock for every text that changes a
   // cell. Waiting for a pass is the rare case, kept out of line.
@@ -46,7 +42,7 @@ class DisplayLock {
 
   void lockForDisplay() {
     displayWanting_.store(1, std::memory_order_seq_cst);
-    if (asymmetric_) syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
+    if (asymmetric_) processWideFence();
     for (int spins = 0; programInside_.load(std::memory_order_acquire) != 0; ++spins) {
       if (spins > 64) std::this_thread::yield();
     }

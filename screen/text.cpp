@@ -7,6 +7,7 @@
 #include "screen/cell_painters.h"
 #include "screen/draw_target.h"
 #include "screen/glyphs.h"
+#include "screen/system/output.h"
 #include "screen/testing.h"
 
 namespace screen {
@@ -265,8 +266,8 @@ PaintFrom paintFrom = paintFromFor(pathInUse);
 void printInGeneral(std::string_view text, bool newLine) {
   if (!state.drawing) {
     // No display: the bytes go to standard output as they are; a failed write is dropped.
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    if (newLine) std::fwrite("\r\n", 1, 2, stdout);
+    writeStandardOutput(text);
+    if (newLine) writeStandardOutput("\r\n");
     return;
   }
   printBytes(text);

@@ -8,6 +8,7 @@ right), and between them the screen font's "6" in white, magnified in whole pixe
 Writes, from screen/glyphs.cpp and lister/lister.h:
   packaging/icons/hicolor/<S>x<S>/apps/combinaciones.png   S = 16 ... 256
   packaging/icons/hicolor/scalable/apps/combinaciones.svg
+  packaging/windows/combinaciones.ico                      16, 24, 32, 48, 256 for Windows
 
 The desktop entry and the applications menu show it; the program's window itself keeps the
 platform's standard application icon.
@@ -135,6 +136,18 @@ def svg(glyph, background, ink):
     return "\n".join(out)
 
 
+def ico(pngs):
+    """A Windows icon holding PNG images (Windows Vista and later read those)."""
+    header = struct.pack("<HHH", 0, 1, len(pngs))
+    offset = len(header) + 16 * len(pngs)
+    entries, images = b"", b""
+    for size, data in pngs:
+        entries += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+        images += data
+    return header + entries + images
+
+
 def write(path, data):
     path = os.path.join(ROOT, path)
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -152,6 +165,10 @@ def main():
             png(draw(size, glyph, background, ink)),
         )
     write("packaging/icons/hicolor/scalable/apps/combinaciones.svg", svg(glyph, background, ink))
+    write(
+        "packaging/windows/combinaciones.ico",
+        ico([(size, png(draw(size, glyph, background, ink))) for size in (16, 24, 32, 48, 256)]),
+    )
 
 
 if __name__ == "__main__":

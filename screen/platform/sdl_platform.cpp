@@ -20,6 +20,9 @@
 #include "screen/platform/sdl_subsystems.h"
 #include "screen/platform/wayland_screen.h"
 #include "screen/platform/x11_screen.h"
+#if defined(_WIN32)
+#include "screen/platform/windows_screen.h"
+#endif
 
 // Exported by SDL since 2.0.16, but declared in its header only by later versions.
 extern "C" DECLSPEC void SDLCALL SDL_TLSCleanup(void);
@@ -144,6 +147,9 @@ bool SdlPlatform::start(const std::string& title) {
   SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
   // A close request is a key for the program, not a reason to quit.
   SDL_SetHintWithPriority(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0", SDL_HINT_OVERRIDE);
+  // On Windows SDL reports Alt+F4 both as a close request and as the key, whose code is
+  // the close request's: the key alone makes one press one close request.
+  SDL_SetHintWithPriority(SDL_HINT_WINDOWS_NO_CLOSE_ON_ALT_F4, "1", SDL_HINT_OVERRIDE);
   // The screen saver stays off while the display is open: SDL suspends it as video
   // starts. Asked before that, SDL reports it as the desktop has it (SDL has not held it
   // back); stop() lifts the suspension again, which leaves the desktop's own setting.
@@ -204,6 +210,9 @@ bool SdlPlatform::openForm(DisplayForm form) {
     return false;
   }
   windowId_ = SDL_GetWindowID(window_);
+#if defined(_WIN32)
+  adaptOnWindows(window_);
+#endif
   if (arrow_ != nullptr) SDL_SetCursor(arrow_);
   SDL_ShowCursor(SDL_ENABLE);
   SDL_RaiseWindow(window_);

@@ -19,6 +19,27 @@ namespace {
 using support::CellGrid;
 using namespace std::chrono_literals;
 
+// The depth the full-screen picture shows with on the 24-bit screen these runs use: the
+// program's 16-bit mode. Under wine that mode is 5-5-5, one bit of green less.
+#ifndef E2E_FULL_SCREEN_DEPTH
+#define E2E_FULL_SCREEN_DEPTH 24
+#endif
+constexpr int FullScreenDepth = E2E_FULL_SCREEN_DEPTH;
+
+// How long the space bar may take to end the program, window and all. Under wine the
+// program's end takes about two seconds more: wine gives the screen its mode back and
+// ends its own processes.
+#ifndef E2E_END_MILLISECONDS
+#define E2E_END_MILLISECONDS 2000
+#endif
+constexpr Milliseconds EndTimeout(E2E_END_MILLISECONDS);
+
+// A colour read from the screen, to the bits its depth has: a 15-bit mode has no lowest
+// bit of green (what the reader puts there depends on how the mode is widened to 24 bits).
+std::uint16_t shown(std::uint16_t read) {
+  return FullScreenDepth == 15 ? static_cast<std::uint16_t>(read & ~0x0020) : read;
+}
+
 // The colour of bar cell i (1 to 100).
 std::uint32_t barColour(int i) {
   return static_cast<std::uint32_t>(255 - 2 * i) << 8 | 0x88;
@@ -65,10 +86,10 @@ void expectScreen(const CellGrid& grid, const ExpectedScreen& expected) {
     for (int column = 1; column <= 100; ++column) {
       const ExpectedScreen::Cell& want = expected.at(row, column);
       const support::Cell& seen = grid.at(row, column);
-      const std::uint16_t background = support::to565(want.background);
+      const std::uint16_t background = shown565(want.background, FullScreenDepth);
       const std::uint16_t foreground =
-          want.character == ' ' ? background : support::to565(want.foreground);
-      if (seen.background != background || seen.foreground != foreground) {
+          want.character == ' ' ? background : shown565(want.foreground, FullScreenDepth);
+      if (shown(seen.background) != background || shown(seen.foreground) != foreground) {
         ADD_FAILURE() << "row " << row << " column " << column << ": colours " << std::hex
                       << seen.foreground << " on " << seen.background << ", expected " << foreground
                       << " on " << background;
@@ -149,7 +170,7 @@ class ListerRun : public ProgramTest {
   bool startAtPrompt() {
     if (!startServer("800x600x24") || !startProgram()) return false;
     const bool prompt =
-        waitForFrame(0, 0, 24) && waitUntil([&] {
+        waitForFrame(0, 0, FullScreenDepth) && waitUntil([&] {
           const CellGrid grid = cells(0, 0);
           return grid.text(4, 1, 57) == lister::Prompt && grid.at(4, 58).character == ' ';
         });
@@ -273,12 +294,12 @@ TEST_F(ListerRun, SpaceBarEndsTheListingAtOnce) {
   const auto pressed = std::chrono::steady_clock::now();
   ASSERT_TRUE(server->key("space"));
   // Until the window goes, the summary never shows.
-  while (program->running() && std::chrono::steady_clock::now() - pressed < 2s) {
+  while (program->running() && std::chrono::steady_clock::now() - pressed < EndTimeout) {
     const CellGrid grid = cells(0, 0);
     if (!program->running() || !server->findWindow(ProgramTitle)) break;
     ASSERT_TRUE(summaryEmpty(grid)) << "row 34: " << grid.rowText(34);
   }
-  expectEndsWithStatusZero(2000ms);
+  expectEndsWithStatusZero(EndTimeout);
 }
 
 // During the listing the close button changes nothing: the listing goes on, the window
@@ -307,7 +328,7 @@ TEST_F(ListerRun, CloseButtonDuringTheListingChangesNothing) {
   EXPECT_EQ(after->id, window->id);
 
   ASSERT_TRUE(server->key("space"));
-  expectEndsWithStatusZero(2000ms);
+  expectEndsWithStatusZero(EndTimeout);
 }
 
 // At the prompt the close button is ignored and typing goes on as before; in the final

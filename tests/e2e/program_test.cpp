@@ -22,8 +22,25 @@ bool showsFrame(const support::CellGrid& grid, int depth) {
          grid.at(5, 100).background == barEnd && grid.at(33, 100).background == barEnd;
 }
 
+namespace {
+
+// Under wine: ends the prefix's wine server and what it runs. It would keep the programs
+// it started for one X server (wine's desktop among them) for the next test's.
+void endWinePrograms() {
+#if defined(WINE_STOP)
+  runCommand({WINE_STOP, WINE_PREFIX}, cleanEnvironment(), Milliseconds(20000));
+#endif
+}
+
+}  // namespace
+
+void ProgramTest::SetUp() {
+  endWinePrograms();
+}
+
 void ProgramTest::TearDown() {
   program.reset();
+  endWinePrograms();
   server.reset();
 }
 

@@ -20,7 +20,12 @@ namespace e2e {
 
 // The program's window title: its file name.
 inline const std::string ProgramTitle = "combinaciones";
-constexpr Milliseconds WaitTimeout(5000);
+// How long a test waits for what a person would see. The build for the program under
+// wine sets a longer one: wine's server and its X11 driver start before the program.
+#ifndef E2E_WAIT_MILLISECONDS
+#define E2E_WAIT_MILLISECONDS 5000
+#endif
+constexpr Milliseconds WaitTimeout(E2E_WAIT_MILLISECONDS);
 
 // The colour a screen of `depth` bits shows for 0xRRGGBB, in the 5-6-5 form cells are read
 // in: a 15-bit screen has no lowest green bit.
@@ -31,6 +36,7 @@ bool showsFrame(const support::CellGrid& grid, int depth);
 
 class ProgramTest : public ::testing::Test {
  protected:
+  void SetUp() override;
   void TearDown() override;
 
   // Starts an X server with one screen of `screenSpec` ("800x600x16"); false (with a test

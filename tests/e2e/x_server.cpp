@@ -506,6 +506,22 @@ void XServer::showMaximised(unsigned long window) {
   XFlush(display);
 }
 
+void XServer::announceMaximised(unsigned long window) {
+  showMaximised(window);
+  // The window takes the whole screen, and the window manager tells it so with the
+  // configure notice ICCCM asks for.
+  Display* display = connection_->display;
+  XEvent event{};
+  event.xconfigure.type = ConfigureNotify;
+  event.xconfigure.display = display;
+  event.xconfigure.event = window;
+  event.xconfigure.window = window;
+  event.xconfigure.width = screenWidth();
+  event.xconfigure.height = screenHeight();
+  XSendEvent(display, window, False, StructureNotifyMask, &event);
+  XFlush(display);
+}
+
 void XServer::requestManagerClose(unsigned long window) {
   constexpr long FromPager = 2;
   sendToRoot(window, "_NET_CLOSE_WINDOW", {CurrentTime, FromPager});

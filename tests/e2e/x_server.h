@@ -123,6 +123,10 @@ class XServer {
   // maximised (_NET_WM_STATE). Openbox, like most, offers no such button for a window of
   // fixed size and refuses the request, so the test stands in for it here.
   void showMaximised(unsigned long window);
+  // The same, announced as a window manager does once it has maximised a window: wine's
+  // X11 driver reads whether a window is maximised when the window manager tells it of
+  // its new place and size (a configure notice).
+  void announceMaximised(unsigned long window);
   // Asks the window manager to close the window, as its close button does
   // (_NET_CLOSE_WINDOW); minimising and restoring go through xdotool.
   void requestManagerClose(unsigned long window);

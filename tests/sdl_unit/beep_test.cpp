@@ -14,9 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
-
 #include "screen/platform/sdl_beep.h"
+#include "support/environment.h"
 
 namespace {
 
@@ -39,9 +38,11 @@ std::uintmax_t sizeOf(const std::filesystem::path& file) {
 
 TEST(Beep, SoundsAThousandHertzForAQuarterSecondWithoutWaiting) {
   const auto file =
-      std::filesystem::temp_directory_path() / ("beep_test_" + std::to_string(::getpid()) + ".raw");
-  ::setenv("SDL_AUDIODRIVER", "disk", 1);
-  ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+      std::filesystem::temp_directory_path() /
+      ("beep_test_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) +
+       ".raw");
+  support::setEnvironment("SDL_AUDIODRIVER", "disk");
+  support::setEnvironment("SDL_DISKAUDIOFILE", file.string().c_str());
   // The disk driver writes silence while nothing plays; wait until the tone and some
   // silence after it are written, a second of sound at most.
   constexpr std::uintmax_t Enough = SdlBeeper::SampleRate * 2 * 6 / 10;  // 0.6 s
@@ -56,8 +57,8 @@ TEST(Beep, SoundsAThousandHertzForAQuarterSecondWithoutWaiting) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   }
-  ::unsetenv("SDL_AUDIODRIVER");
-  ::unsetenv("SDL_DISKAUDIOFILE");
+  support::setEnvironment("SDL_AUDIODRIVER", nullptr);
+  support::setEnvironment("SDL_DISKAUDIOFILE", nullptr);
   const std::vector<std::int16_t> samples = readSamples(file);
   std::filesystem::remove(file);
   ASSERT_GE(samples.size() * 2, Enough);
@@ -90,7 +91,7 @@ TEST(Beep, SoundsAThousandHertzForAQuarterSecondWithoutWaiting) {
 }
 
 TEST(Beep, WithoutAnAudioDeviceIsSilentAndHarmless) {
-  ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  support::setEnvironment("SDL_AUDIODRIVER", "no-such-driver");
   {
     SdlBeeper beeper;
     for (int i = 0; i < 3; ++i) {
@@ -99,14 +100,14 @@ TEST(Beep, WithoutAnAudioDeviceIsSilentAndHarmless) {
       EXPECT_LT(Clock::now() - before, std::chrono::milliseconds(100));
     }
   }
-  ::unsetenv("SDL_AUDIODRIVER");
+  support::setEnvironment("SDL_AUDIODRIVER", nullptr);
   EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
 // The program's thread beeps while other threads do too, and the beeper goes away while
 // its first beep may still be opening the device: it leaves SDL's audio as it found it.
 TEST(Beep, MayBeCalledFromSeveralThreads) {
-  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  support::setEnvironment("SDL_AUDIODRIVER", "dummy");
   for (int round = 0; round < 3; ++round) {
     SdlBeeper beeper;
     std::thread other([&] {
@@ -116,7 +117,7 @@ TEST(Beep, MayBeCalledFromSeveralThreads) {
     other.join();
     if (round == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  ::unsetenv("SDL_AUDIODRIVER");
+  support::setEnvironment("SDL_AUDIODRIVER", nullptr);
   EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 

@@ -9,6 +9,7 @@
 
 #include "screen/platform.h"
 #include "screen/platform/sdl_platform.h"
+#include "support/environment.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ class SdlPlatformTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // SDL's own variable names the driver; the platform takes it over its own choice.
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    support::setEnvironment("SDL_VIDEODRIVER", "offscreen");
     platform = screen::makeSdlPlatform();
     ASSERT_TRUE(platform->start("events"));
     ASSERT_TRUE(platform->openForm(screen::DisplayForm::Window));
@@ -30,7 +31,7 @@ class SdlPlatformTest : public ::testing::Test {
   void TearDown() override {
     platform->closeForm();
     platform->stop();
-    unsetenv("SDL_VIDEODRIVER");
+    support::setEnvironment("SDL_VIDEODRIVER", nullptr);
   }
 
   static Uint32 findWindow() {

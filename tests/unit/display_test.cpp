@@ -21,6 +21,7 @@
 #include "screen/rgb565.h"
 #include "screen/testing.h"
 #include "screen/text.h"
+#include "support/captured_output.h"
 #include "support/cell_reader.h"
 #include "support/headless_platform.h"
 
@@ -173,9 +174,9 @@ TEST_F(Display, FailedOpenLeavesTextOnStandardOutput) {
   probe->failFullScreen = true;
   screen::openScreen();
   ASSERT_FALSE(screen::screenReady());
-  testing::internal::CaptureStdout();
-  screen::printText("Error setting video mode!", true);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error setting video mode!\r\n");
+  EXPECT_EQ(
+      support::capturedStandardOutput([] { screen::printText("Error setting video mode!", true); }),
+      "Error setting video mode!\r\n");
 }
 
 // A headless platform that tells what it was given and when it was taken down.
@@ -216,9 +217,11 @@ TEST(ProgramEnd, TakesTheDisplayDownAndEndsWithTheStatus) {
   EXPECT_EXIT(screen::endProgram(3), testing::ExitedWithCode(3), "");
 }
 
+#if !defined(_WIN32)
 // An ending signal takes the display down, from the display thread since the program's
 // thread may be anywhere, and then ends the process by that same signal, so that whoever
-// started the program sees it killed by the signal.
+// started the program sees it killed by the signal. (Windows has no signals that end a
+// program from outside: its console events are tested in system_test.cpp.)
 TEST(ProgramEnd, AnEndingSignalTakesTheDisplayDownAndKillsByTheSignal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
@@ -241,6 +244,7 @@ TEST(ProgramEnd, AnEndingSignalTakesTheDisplayDownAndKillsByTheSignal) {
         testing::KilledBySignal(signal), "display taken down");
   }
 }
+#endif
 
 TEST(WindowTitle, TheWindowIsNamedAfterTheProgram) {
   std::string title;

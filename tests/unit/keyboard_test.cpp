@@ -15,6 +15,7 @@
 #include "screen/lifecycle.h"
 #include "screen/testing.h"
 #include "screen/text.h"
+#include "support/captured_output.h"
 #include "support/cell_reader.h"
 #include "support/headless_platform.h"
 #include "support/headless_screen.h"
@@ -222,9 +223,10 @@ TEST_F(KeyboardTest, WithNoDisplayReadLineReturnsTheEmptyText) {
   screen::locate(37, 100);
   screen::printText("z", false);
   screen::closeScreen();
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(screen::readLine("N", true, true), "") << "no display: no keyboard";
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "N? \r\n");
+  std::string line = "unread";
+  EXPECT_EQ(support::capturedStandardOutput([&] { line = screen::readLine("N", true, true); }),
+            "N? \r\n");
+  EXPECT_EQ(line, "") << "no display: no keyboard";
 }
 
 // ---- readLine -----------------------------------------------------------------------

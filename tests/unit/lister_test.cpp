@@ -19,6 +19,7 @@
 #include "screen/lifecycle.h"
 #include "screen/testing.h"
 #include "screen/text.h"
+#include "support/captured_output.h"
 #include "support/cell_reader.h"
 #include "support/headless_platform.h"
 
@@ -212,9 +213,9 @@ TEST_F(ListerTest, FrameShowsBannerBarsAndWebAddress) {
 
 TEST_F(ListerTest, NoDisplayWritesTheMessageLineOnly) {
   probe_->failStart = true;
-  testing::internal::CaptureStdout();
-  const int status = lister::runLister();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error setting video mode!\r\n");
+  int status = -1;
+  EXPECT_EQ(support::capturedStandardOutput([&] { status = lister::runLister(); }),
+            "Error setting video mode!\r\n");
   EXPECT_EQ(status, 0);
   EXPECT_FALSE(screen::screenReady());
 }
@@ -439,7 +440,9 @@ TEST_F(ListerTest, SpacePressedDuringTheListingStopsIt) {
   const lister::Listing listing = list(49);
   presser.join();
   EXPECT_FALSE(listing.completed);
-  ASSERT_GT(listing.count, 1);
+  // A space that arrives before the first entry (a slow start on a loaded machine) is
+  // taken by the poll after that entry: the listing stops at one.
+  ASSERT_GE(listing.count, 1);
   ASSERT_LT(listing.count, 13983816);
   // The grid shows exactly the entries the count says were written.
   expectGrid(page(), expectedListing(49, listing.count));

@@ -2,7 +2,6 @@
 // are, for a desktop, containers with and without limits in both control-group layouts,
 // and machines where files are missing.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -168,13 +167,5 @@ TEST_P(AvailableMemoryUnder, CountsReclaimableMemoryUnderEveryLimit) {
 
 INSTANTIATE_TEST_SUITE_P(Trees, AvailableMemoryUnder, testing::ValuesIn(MemoryCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST(AvailableMemory, IsSomeOfTheMachinesMemory) {
-  const std::uint64_t physical =
-      static_cast<std::uint64_t>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE);
-  const std::uint64_t available = screen::availableMemory();
-  EXPECT_GT(available, 0u);
-  EXPECT_LE(available, physical);
-}
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "screen/lifecycle.h"
 #include "screen/testing.h"
 #include "screen/text.h"
+#include "support/captured_output.h"
 #include "support/cell_reader.h"
 #include "support/headless_platform.h"
 #include "support/headless_screen.h"
@@ -479,11 +480,11 @@ TEST_F(TextCells, DrawingFlagsTheLinesItWrote) {
 TEST_F(TextCells, WithNoDisplayTextGoesToStandardOutput) {
   screen::closeScreen();
   ASSERT_FALSE(screen::screenReady());
-  testing::internal::CaptureStdout();
-  screen::printText("Error setting video mode!", true);
-  screen::printText(std::string("a\0\xDB", 3), false);
-  screen::printText("", true);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(support::capturedStandardOutput([] {
+              screen::printText("Error setting video mode!", true);
+              screen::printText(std::string("a\0\xDB", 3), false);
+              screen::printText("", true);
+            }),
             "Error setting video mode!\r\n" + std::string("a\0\xDB", 3) + "\r\n");
 }
 

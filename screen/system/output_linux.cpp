@@ -1,0 +1,11 @@
+#include <cstdio>
+
+#include "screen/system/output.h"
+
+namespace screen {
+
+void writeStandardOutput(std::string_view bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+}
+
+}  // namespace screen
