@@ -75,7 +75,7 @@ bool ProgramTest::startXorg(const XorgDesktop& desktop, bool windowManager) {
 
 bool ProgramTest::startWayland(XServer::Compositor compositor) {
   onWayland_ = server->startWayland(compositor);
-  EXPECT_TRUE(onWayland_) << "the Wayland compositor did not start";
+  EXPECT_TRUE(onWayland_) << "the Wayland compositor did not start: " << server->compositorReport();
   return onWayland_;
 }
 
