@@ -409,17 +409,6 @@ TEST_F(Desktop, KeysTypedAsTheWindowMapsAreEdited) {
   }
 }
 
-// The picture's top-left corner in a shot: where the first bar begins, two rows down.
-std::optional<std::pair<int, int>> findPicture(const Screenshot& shot) {
-  const std::uint32_t firstBarCell = 0x00FC88, lastBarCell = 0x003488, background = 0x000040;
-  for (int y = 32; y < shot.height; ++y)
-    for (int x = 0; x + 799 < shot.width; ++x)
-      if (shot.at(x, y) == firstBarCell && shot.at(x + 799, y) == lastBarCell &&
-          shot.at(x, y - 32) == background)
-        return std::pair(x, y - 32);
-  return std::nullopt;
-}
-
 // On Wayland (weston, its output 1024 x 768): full screen is SDL's emulated 800 x 600
 // mode, scaled to the output; Alt+Enter gives a window with the whole picture and back;
 // n = 7 is listed to its summary and a key ends the run.

@@ -22,6 +22,16 @@ bool showsFrame(const support::CellGrid& grid, int depth) {
          grid.at(5, 100).background == barEnd && grid.at(33, 100).background == barEnd;
 }
 
+std::optional<std::pair<int, int>> findPicture(const Screenshot& shot) {
+  const std::uint32_t firstBarCell = 0x00FC88, lastBarCell = 0x003488, background = 0x000040;
+  for (int y = 32; y < shot.height; ++y)
+    for (int x = 0; x + 799 < shot.width; ++x)
+      if (shot.at(x, y) == firstBarCell && shot.at(x + 799, y) == lastBarCell &&
+          shot.at(x, y - 32) == background)
+        return std::pair(x, y - 32);
+  return std::nullopt;
+}
+
 namespace {
 
 // Under wine: ends the prefix's wine server and what it runs. It would keep the programs
@@ -65,7 +75,7 @@ bool ProgramTest::startXorg(const XorgDesktop& desktop, bool windowManager) {
 
 bool ProgramTest::startWayland(XServer::Compositor compositor) {
   onWayland_ = server->startWayland(compositor);
-  EXPECT_TRUE(onWayland_) << "the Wayland compositor did not start";
+  EXPECT_TRUE(onWayland_) << "the Wayland compositor did not start: " << server->compositorReport();
   return onWayland_;
 }
 

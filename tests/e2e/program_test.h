@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/process.h"
@@ -33,6 +34,10 @@ std::uint16_t shown565(std::uint32_t rgb, int depth);
 
 // Whether the grid shows the complete frame: banner, web-address line and the three bars.
 bool showsFrame(const support::CellGrid& grid, int depth);
+
+// The 24-bit picture's top-left corner in a shot: where the first bar begins, two rows
+// down; nothing when no such bar shows.
+std::optional<std::pair<int, int>> findPicture(const Screenshot& shot);
 
 class ProgramTest : public ::testing::Test {
  protected:

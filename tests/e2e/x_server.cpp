@@ -67,6 +67,13 @@ std::optional<std::string> readDisplayNumber(int fd) {
   return std::nullopt;
 }
 
+// Sets `name` in `env` to `value`, in place of any value it had: a program reads the
+// first entry of a name, so one added after an inherited entry would go unseen.
+void setVariable(std::vector<std::string>& env, const std::string& name, const std::string& value) {
+  std::erase_if(env, [&](const std::string& entry) { return entry.starts_with(name + "="); });
+  env.push_back(name + "=" + value);
+}
+
 // A folder of this test's own under TMPDIR; empty when none can be made.
 std::string makeScratchFolder() {
   const char* directory = std::getenv("TMPDIR");
@@ -245,11 +252,11 @@ bool XServer::startWayland(Compositor compositor) {
           chown(runtime.c_str(), nobody->pw_uid, nobody->pw_gid) != 0)
         return false;
       argv.insert(argv.begin(), {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
-      env.push_back("HOME=" + runtime);
+      setVariable(env, "HOME", runtime);
     }
     env.insert(env.end(), {"WLR_BACKENDS=x11", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"});
   }
-  env.push_back("XDG_RUNTIME_DIR=" + runtime);
+  setVariable(env, "XDG_RUNTIME_DIR", runtime);
   compositor_ = Process::start(argv, env);
   if (!compositor_) return false;
   // A compositor serves clients once it has made its socket and shows its output's window.
@@ -267,6 +274,14 @@ bool XServer::startWayland(Compositor compositor) {
     std::this_thread::sleep_for(Milliseconds(20));
   }
   return false;
+}
+
+std::string XServer::compositorReport() {
+  if (!compositor_) return "it was not started";
+  const std::optional<int> status = compositor_->waitForExit(Milliseconds(0));
+  const std::string how =
+      status ? "it ended with status " + std::to_string(*status) : "it is still running";
+  return how + "; what it wrote to its standard error:\n" + compositor_->errors();
 }
 
 bool XServer::anyWindowShown() {
@@ -290,7 +305,7 @@ std::vector<std::string> XServer::waylandEnvironment() const {
   std::vector<std::string> env = cleanEnvironment();
   const std::filesystem::path socket(waylandSocket_);
   env.push_back("WAYLAND_DISPLAY=" + socket.filename().string());
-  env.push_back("XDG_RUNTIME_DIR=" + socket.parent_path().string());
+  setVariable(env, "XDG_RUNTIME_DIR", socket.parent_path().string());
   return env;
 }
 

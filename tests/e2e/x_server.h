@@ -85,6 +85,9 @@ class XServer {
   // window frames; sway (a tiling one) draws them where a client asks it to.
   enum class Compositor { Weston, Sway };
   bool startWayland(Compositor compositor = Compositor::Weston);
+  // Whether the compositor was started and how it ended if it has, then what it wrote to
+  // its standard error: the cause, when startWayland() returned false.
+  std::string compositorReport();
   // cleanEnvironment() with the Wayland compositor's socket and no DISPLAY.
   std::vector<std::string> waylandEnvironment() const;
 
