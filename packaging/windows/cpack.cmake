@@ -17,6 +17,8 @@ configure_file(${windows_packaging}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/packa
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/README.txt DESTINATION .)
 
 set(CPACK_GENERATOR "ZIP;NSIS64")
+# The values below reach the installer's script as written here (CMake's own escapes only).
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_NAME combinaciones)
 set(CPACK_PACKAGE_VENDOR "combinaciones")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "list every combination of six numbers from 1 to n")
@@ -24,8 +26,13 @@ set(CPACK_SYSTEM_NAME win64)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Combinaciones)
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Combinaciones)
-# The Start-menu entry: "Combinaciones", whose icon is the executable's own.
+# The Start-menu entry: "Combinaciones", whose icon is the executable's own. It points where
+# the program is installed, at the top of the installation folder (CPack's default is bin).
 set(CPACK_PACKAGE_EXECUTABLES combinaciones Combinaciones)
+set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
+# The installer leaves PATH alone (no CPACK_NSIS_MODIFY_PATH): a windowed program is started
+# from its Start-menu entry. CMake's installer script names $INSTDIR\bin in its PATH
+# section, which then does nothing.
 # A 64-bit installer throughout: NSIS's amd64 stub (CMake's script would build it on the
 # 32-bit one), installing into the 64-bit Program Files.
 set(CPACK_NSIS_DEFINES "Target amd64-unicode")
@@ -36,5 +43,11 @@ set(CPACK_NSIS_INSTALLED_ICON_NAME combinaciones.exe)
 set(CPACK_NSIS_MUI_ICON ${windows_packaging}/combinaciones.ico)
 set(CPACK_NSIS_MUI_UNIICON ${windows_packaging}/combinaciones.ico)
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+# The installer keeps the installation folder under Software\<vendor>\<key>; CMake's
+# uninstaller removes the key but leaves the vendor's, empty. Both go, the vendor's only
+# when nothing else is in it.
+set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS
+    "DeleteRegKey SHCTX \"Software\\${CPACK_PACKAGE_VENDOR}\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}\"
+  DeleteRegKey /ifempty SHCTX \"Software\\${CPACK_PACKAGE_VENDOR}\"")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 include(CPack)

@@ -1,8 +1,14 @@
 // What the Windows program has of its own, run under wine on a private X server: standard
 // output byte for byte, Alt+F4, the maximise button, Alt+Enter on the X screen and inside
-// a wine virtual desktop, and the line editing of keys typed at the prompt. The whole runs of
-// lister_e2e_test.cpp run on it as well, in the same test program.
+// a wine virtual desktop, the line editing of keys typed at the prompt, and the installer
+// with its Start-menu entry and its uninstaller. The whole runs of lister_e2e_test.cpp run
+// on it as well, in the same test program.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "e2e/program_test.h"
@@ -11,6 +17,7 @@
 namespace e2e {
 namespace {
 
+namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 // The lines a program wrote, without the carriage returns of a text-mode stream.
@@ -157,6 +164,121 @@ TEST_F(WineProgram, AltEnterInsideAVirtualDesktop) {
     }
   }
   EXPECT_TRUE(program->running());
+}
+
+// The installer as a user meets it: run silently, then the program started from its
+// Start-menu entry as the desktop starts it (the shell opens the shortcut), through a run
+// to the summary and its end; then the uninstaller, silently, which leaves no folder,
+// shortcut or registry key. The installer is packed from the Windows build for the test.
+class WineInstaller : public WineProgram {
+ protected:
+  void SetUp() override {
+    WineProgram::SetUp();
+    char pattern[] = "/tmp/combinaciones-installer-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    scratch_ = pattern;
+  }
+  void TearDown() override {
+    WineProgram::TearDown();
+    if (!scratch_.empty()) fs::remove_all(scratch_);
+  }
+
+  // Runs a Windows program of the prefix on the test's X server: wine's session (its
+  // desktop process among them) keeps the display of the first program it starts.
+  CommandResult wine(std::vector<std::string> argv, Milliseconds timeout = WaitTimeout) {
+    argv.insert(argv.begin(), {WINE_RUN, WINE_PREFIX});
+    return runCommand(argv, server->environment(), timeout);
+  }
+  bool registryHas(const std::string& key) { return wine({"reg", "query", key}).status == 0; }
+
+  // The prefix's processes running the installed program (other prefixes' are not ours).
+  static bool installedProgramRuns() {
+    const std::string prefix = std::string("WINEPREFIX=") + WINE_PREFIX;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      const std::string name = entry.path().filename();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      const std::string command = readAll(entry.path() / "cmdline");
+      const std::string environment = readAll(entry.path() / "environ");
+      if (command.find("Combinaciones\\combinaciones.exe") != std::string::npos &&
+          std::string_view(environment).find(prefix + '\0') != std::string::npos)
+        return true;
+    }
+    return false;
+  }
+
+  const fs::path programs = fs::path(WINE_PREFIX) / "drive_c/Program Files/Combinaciones";
+  const fs::path menu = fs::path(WINE_PREFIX) /
+                        "drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Combinaciones";
+  fs::path scratch_;
+
+ private:
+  static std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+TEST_F(WineInstaller, StartMenuEntryRunsTheProgramAndUninstallingLeavesNothing) {
+  ASSERT_TRUE(startServer("800x600x24"));
+  // A run that failed half-way may have left an installation: it goes first.
+  if (fs::exists(programs / "Uninstall.exe")) {
+    wine({(programs / "Uninstall.exe").string(), "/S"});
+    waitUntil([&] { return !fs::exists(programs) && !fs::exists(menu); });
+  }
+  // Packed as it is built: no generator named that would build the tree again first.
+  const CommandResult packed =
+      runCommand({COMBINACIONES_CPACK, "--config", COMBINACIONES_WINDOWS_BUILD "/CPackConfig.cmake",
+                  "-G", "NSIS64", "-D", "CPACK_CMAKE_GENERATOR=Ninja", "-B", scratch_.string()},
+                 cleanEnvironment(), Milliseconds(120000));
+  ASSERT_EQ(packed.status, 0) << packed.output;
+  fs::path installer;
+  for (const auto& entry : fs::directory_iterator(scratch_))
+    if (entry.path().extension() == ".exe") installer = entry.path();
+  ASSERT_FALSE(installer.empty()) << packed.output;
+
+  const CommandResult installed = wine({installer.string(), "/S"}, Milliseconds(60000));
+  ASSERT_EQ(installed.status, 0) << installed.output;
+  ASSERT_TRUE(fs::is_regular_file(programs / "combinaciones.exe"));
+  const fs::path shortcut = menu / "Combinaciones.lnk";
+  ASSERT_TRUE(fs::is_regular_file(shortcut));
+  // PATH stays as it was: the installer has no PATH option.
+  const CommandResult path = wine(
+      {"reg", "query", "HKLM\\System\\CurrentControlSet\\Control\\Session Manager\\Environment",
+       "/v", "PATH"});
+  EXPECT_EQ(path.output.find("Combinaciones"), std::string::npos) << path.output;
+
+  // The shortcut opened as the Start menu opens it: the shell starts what it points to
+  // and returns.
+  ASSERT_TRUE(startServer("800x600x24"));
+  const CommandResult started =
+      runCommand({WINE_RUN, WINE_PREFIX, "start", "/unix", shortcut.string()},
+                 server->environment(), WaitTimeout);
+  ASSERT_EQ(started.status, 0) << started.output;
+  ASSERT_TRUE(waitForFrame(0, 0, 15)) << "the Start-menu entry opened no picture";
+  ASSERT_TRUE(waitUntil([&] { return cells(0, 0).text(4, 1, 57) == lister::Prompt; }))
+      << "no prompt";
+  ASSERT_TRUE(server->type("7"));
+  ASSERT_TRUE(server->key("Return"));
+  ASSERT_TRUE(waitUntil([&] {
+    return cells(0, 0).rowText(36).starts_with(" > TIEMPO INVERTIDO: ");
+  })) << "no summary; row 36 reads \""
+      << cells(0, 0).rowText(36) << "\"";
+  EXPECT_TRUE(cells(0, 0).rowText(34).starts_with(" > 7 COMBINACIONES POSIBLES DE 7 "));
+  ASSERT_TRUE(server->key("x"));
+  EXPECT_TRUE(waitUntil([&] {
+    return !server->findWindow(ProgramTitle) && !installedProgramRuns();
+  })) << "the program runs on after the key";
+
+  const CommandResult uninstalled = wine({(programs / "Uninstall.exe").string(), "/S"});
+  ASSERT_EQ(uninstalled.status, 0) << uninstalled.output;
+  // The uninstaller copies itself elsewhere and returns at once; its copy takes a moment.
+  EXPECT_TRUE(waitUntil([&] { return !fs::exists(programs) && !fs::exists(menu); }))
+      << "left behind: " << programs << (fs::exists(programs) ? " (stays)" : "") << ", " << menu
+      << (fs::exists(menu) ? " (stays)" : "");
+  for (const char* key :
+       {"HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Combinaciones",
+        "HKLM\\Software\\combinaciones\\Combinaciones", "HKLM\\Software\\combinaciones"})
+    EXPECT_FALSE(registryHas(key)) << key << " stays in the registry";
 }
 
 // Keys pressed with xdotool edit the typed count at the prompt, and Enter lists the count
