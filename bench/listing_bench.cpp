@@ -7,11 +7,10 @@
 // The straight painter runs twice: built for every x86-64 processor, and built for this one
 // ("straight native", -march=native).
 //
-// usage: listing_bench [--only program|straight|native|skip] [--path plain|avx2|avx512] [n...]
-// (default: 49). --only runs one of the three, for a profiler (callgrind counts
-// instructions per entry); --path paints through that path instead of the widest the
-// processor runs.
+// usage: see Usage below. A wrong option or count stops it with status 2 and says what
+// there is; a grid that differs from the program's, with status 1.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +28,47 @@
 #include "support/headless_platform.h"
 
 namespace {
+
+constexpr const char* Usage =
+    "usage: listing_bench [--only program|straight|native|skip] [--path plain|avx2|avx512] "
+    "[n...]\n"
+    "Lists each n (default 49) through the program's own text screen on the headless\n"
+    "platform, and with the painters, and compares them.\n"
+    "  --only   runs one of them alone, for a profiler (callgrind counts instructions per entry)\n"
+    "  --path   paints through that path instead of the widest this processor runs\n";
+
+// A display pass comes every 10 ms: a shorter run's passes per second mean nothing.
+constexpr double ShortestCountedRun = 0.1;
+
+struct PathName {
+  const char* option;
+  screen::PaintingPath path;
+};
+constexpr PathName PathNames[] = {{"plain", screen::PaintingPath::Plain},
+                                  {"avx2", screen::PaintingPath::Avx2},
+                                  {"avx512", screen::PaintingPath::Avx512}};
+constexpr const char* OnlyNames[] = {"program", "straight", "native", "skip"};
+
+[[noreturn]] void stop(const std::string& message) {
+  std::fprintf(stderr, "listing_bench: %s%s", message.c_str(), message.ends_with('\n') ? "" : "\n");
+  std::exit(2);
+}
+
+// The painting path an option names; stops with what there is when it names none, or one
+// this processor does not run.
+screen::PaintingPath pathNamed(const std::string& option) {
+  std::string known, running;
+  for (const PathName& name : PathNames) {
+    known += std::string(known.empty() ? "" : ", ") + name.option;
+    if (screen::paintingPathRuns(name.path))
+      running += std::string(running.empty() ? "" : ", ") + name.option;
+    if (option == name.option) {
+      if (screen::paintingPathRuns(name.path)) return name.path;
+      stop("this processor does not run the " + option + " path; it runs: " + running);
+    }
+  }
+  stop("no painting path '" + option + "'; the paths are: " + known);
+}
 
 struct ListingFigures {
   double seconds = 0;
@@ -85,16 +125,30 @@ int main(int argc, char** argv) {
   std::string only;
   std::vector<int> counts;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
-      only = argv[++i];
-    } else if (std::strcmp(argv[i], "--path") == 0 && i + 1 < argc) {
-      const std::string path = argv[++i];
-      screen::usePaintingPath(path == "avx512" ? screen::PaintingPath::Avx512
-                              : path == "avx2" ? screen::PaintingPath::Avx2
-                                               : screen::PaintingPath::Plain);
-    } else {
-      counts.push_back(std::atoi(argv[i]));
+    const std::string argument = argv[i];
+    if (argument == "--help" || argument == "-h") {
+      std::fputs(Usage, stdout);
+      return 0;
     }
+    if (argument == "--only" || argument == "--path") {
+      if (i + 1 == argc) stop(argument + " needs a value\n" + Usage);
+      const std::string value = argv[++i];
+      if (argument == "--path") {
+        screen::usePaintingPath(pathNamed(value));
+      } else if (std::find(std::begin(OnlyNames), std::end(OnlyNames), value) !=
+                 std::end(OnlyNames)) {
+        only = value;
+      } else {
+        stop("no --only '" + value + "'; choose program, straight, native or skip");
+      }
+      continue;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const long n = std::strtol(argv[i], &end, 10);
+    if (end == argv[i] || *end != '\0' || errno != 0 || n < 0 || n > 1000)
+      stop("'" + argument + "' is neither an option nor a count from 0 to 1000\n" + Usage);
+    counts.push_back(static_cast<int>(n));
   }
   if (counts.empty()) counts.push_back(49);
   const bool all = only.empty();
@@ -107,13 +161,20 @@ int main(int argc, char** argv) {
     ListingFigures ours;
     if (all || only == "program") {
       ours = listHeadless(n);
-      std::printf(
-          "  program         %.3f s  %.2f ns/entry  (listing thread cpu %.3f s)  entries %lld\n",
-          ours.seconds, ours.seconds * 1e9 / static_cast<double>(ours.entries), ours.cpuSeconds,
-          static_cast<long long>(ours.entries));
-      std::printf(
-          "    display passes %.1f per second; longest wait of a pass for the lock %.3f ms\n",
-          ours.passesPerSecond, ours.longestLockWaitMs);
+      if (ours.entries == 0) {
+        std::printf("  program         %.3f s  no entries: n below 6 has no combination of six\n",
+                    ours.seconds);
+      } else {
+        std::printf(
+            "  program         %.3f s  %.2f ns/entry  (listing thread cpu %.3f s)  entries %lld\n",
+            ours.seconds, ours.seconds * 1e9 / static_cast<double>(ours.entries), ours.cpuSeconds,
+            static_cast<long long>(ours.entries));
+      }
+      if (ours.seconds < ShortestCountedRun)
+        std::printf("    display passes: too short to count (a pass every 10 ms)");
+      else
+        std::printf("    display passes %.1f per second", ours.passesPerSecond);
+      std::printf("; longest wait of a pass for the lock %.3f ms\n", ours.longestLockWaitMs);
     }
     const ListingFigures* compared = all ? &ours : nullptr;
     using PaintListing = bench::PainterRun (*)(int, bench::Painter);
@@ -132,9 +193,11 @@ int main(int argc, char** argv) {
         continue;
       }
       printPainter(name, run, compared);
-      if (all && !sameGrid(run.page, ours.page)) {
-        std::printf("    the %s painter's grid differs from the program's\n", name);
-        status = 1;
+      if (all && ours.entries > 0) {
+        const bool same = sameGrid(run.page, ours.page);
+        std::printf("    grid check: the %s painter's grid %s the program's: %s\n", name,
+                    same ? "is" : "differs from", same ? "passed" : "FAILED");
+        if (!same) status = 1;
       }
     }
   }
