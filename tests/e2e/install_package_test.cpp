@@ -156,9 +156,12 @@ TEST_F(InstallPackage, DesktopEntryIsValidAndBilingual) {
   const std::string text = readFile(entry);
   for (const char* line :
        {"\nType=Application\n", "\nExec=combinaciones\n", "\nTerminal=false\n",
-        "\nName=Combinaciones\n", "\nName[en]=", "\nComment=Lista ", "\nComment[en]=Lists ",
+        "\nName=Combinaciones\n", "\nGenericName[en]=", "\nComment=Lista ", "\nComment[en]=Lists ",
         "\nCategories=Education;Math;\n", "\nIcon=combinaciones\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line;
+  // The program's own name in every language, as the README and the Start menu name it;
+  // only the description is translated.
+  EXPECT_EQ(text.find("\nName["), std::string::npos) << text;
 }
 
 // The icon the desktop entry names, in the hicolor theme: a PNG of each size in the folder
