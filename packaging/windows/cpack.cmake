@@ -31,8 +31,16 @@ set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Combinaciones)
 set(CPACK_PACKAGE_EXECUTABLES combinaciones Combinaciones)
 set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
 # The installer leaves PATH alone (no CPACK_NSIS_MODIFY_PATH): a windowed program is started
-# from its Start-menu entry. CMake's installer script names $INSTDIR\bin in its PATH
-# section, which then does nothing.
+# from its Start-menu entry. Should it ever offer to, the folder it adds must be the
+# program's: CMake's installer script names $INSTDIR\bin in its PATH sections, so CPack
+# takes that script as CMake ships it with the installation folder there instead.
+file(READ ${CMAKE_ROOT}/Modules/Internal/CPack/NSIS.template.in nsis_script)
+string(REPLACE "Push $INSTDIR\\bin\n" "Push $INSTDIR\n" nsis_script_here "${nsis_script}")
+if(nsis_script_here STREQUAL nsis_script)
+  message(FATAL_ERROR "CMake's NSIS.template.in names no $INSTDIR\\bin: see ${CMAKE_CURRENT_LIST_FILE}")
+endif()
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/packaging/nsis/NSIS.template.in "${nsis_script_here}")
+set(CPACK_MODULE_PATH ${CMAKE_CURRENT_BINARY_DIR}/packaging/nsis)
 # A 64-bit installer throughout: NSIS's amd64 stub (CMake's script would build it on the
 # 32-bit one), installing into the 64-bit Program Files.
 set(CPACK_NSIS_DEFINES "Target amd64-unicode")
