@@ -15,6 +15,10 @@ void keepXErrorsFromEndingTheProgram() {}
 
 void unmapOnX11(SDL_Window*) {}
 
+bool windowGoneOnX11(const SDL_SysWMmsg&, SDL_Window*) {
+  return false;
+}
+
 std::string trueColorVisualId() {
   return std::string();
 }
