@@ -528,6 +528,7 @@ TEST_F(Desktop, HardEndingsGiveTheDesktopBack) {
 // its summary and a clean end.
 TEST_F(Desktop, WindowDestroyedByAnotherClientIsSetUpAgain) {
   ASSERT_TRUE(startXorg({DesktopModes, 24}));
+  setScreenSaver(600);
   const std::string typed = std::string(lister::Prompt) + "12";
   for (const bool windowForm : {false, true}) {
     const std::string what = windowForm ? "the window form" : "full screen";
