@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <string>
 
 #include "screen/system/program.h"
@@ -101,8 +102,8 @@ bool readWhole(int fd, void* into, std::size_t size) {
 
 [[noreturn]] void guard(const char* displayName) {
   DesktopLayout layout;
-  if (!readWhole(GuardianSocket, &layout, sizeof layout) || layout.outputCount == 0 ||
-      layout.outputCount > DesktopLayout::MaxOutputs)
+  if (!readWhole(GuardianSocket, &layout, sizeof layout) || layout.mark != DesktopLayout::Mark ||
+      layout.outputCount == 0 || layout.outputCount > DesktopLayout::MaxOutputs)
     _exit(0);
   XSetErrorHandler(ignoreXError);
   XSetIOErrorHandler(endGuarding);

@@ -17,6 +17,9 @@ namespace screen {
 // Numbers only, the server's own ids, so that another connection can use them.
 struct DesktopLayout {
   static constexpr int MaxOutputs = 16;
+  // Marks a layout sent by the program, for the guardian to check what it reads.
+  static constexpr std::uint32_t Mark = 0x636f6d62;
+  std::uint32_t mark = Mark;
   std::uint64_t crtc = 0;
   std::uint64_t mode = 0;
   std::uint64_t heldMonitor = 0;  // None when the program held none
