@@ -329,6 +329,7 @@ void SdlPlatform::closeForm() {
     modeSwitch_.reset();
     SDL_SetWindowFullscreen(window_, 0);
   }
+  letGoOfGoneWindowOnX11(window_);
   SDL_DestroyWindow(window_);
   // Keys held as the window goes are released where no window sees it; SDL would take
   // the next press of them (the next Alt+Enter) for a repeat.

@@ -19,6 +19,8 @@ bool windowGoneOnX11(const SDL_SysWMmsg&, SDL_Window*) {
   return false;
 }
 
+void letGoOfGoneWindowOnX11(SDL_Window*) {}
+
 std::string trueColorVisualId() {
   return std::string();
 }

@@ -21,6 +21,12 @@ void keepXErrorsFromEndingTheProgram();
 // on X11: another client destroyed it (xdotool windowclose). SDL reports nothing of it
 // itself. False for anything else and anywhere else.
 bool windowGoneOnX11(const SDL_SysWMmsg& message, SDL_Window* window);
+// Readies the window for SDL_DestroyWindow when it no longer exists on X11. SDL hides a
+// window it still takes for shown before it destroys it, and then waits, without a time
+// limit, for the server to report it unmapped; for a window destroyed by another client
+// (whose state SDL cannot read any more) that report never comes. One is queued for it,
+// which SDL drops unread if it does not wait. Nothing for a window that exists.
+void letGoOfGoneWindowOnX11(SDL_Window* window);
 
 // Takes a full-screen window off an X11 screen at once. Leaving full screen while the
 // window is still mapped makes SDL wait up to 100 ms for a window manager to answer (with

@@ -524,18 +524,25 @@ TEST_F(Desktop, HardEndingsGiveTheDesktopBack) {
 
 // Another client destroying the window (xdotool windowclose) does not leave the program
 // running unseen: the same form is set up again, with the run as it was (the count typed
-// so far), full screen in the switched mode or the window centred, and the run goes on to
-// its summary and a clean end.
+// so far), full screen in the switched mode or the window centred, without and with a
+// window manager, and the run goes on to its summary and a clean end.
 TEST_F(Desktop, WindowDestroyedByAnotherClientIsSetUpAgain) {
-  ASSERT_TRUE(startXorg({DesktopModes, 24}));
-  setScreenSaver(600);
+  struct Case {
+    bool managed, windowForm;
+  };
   const std::string typed = std::string(lister::Prompt) + "12";
-  for (const bool windowForm : {false, true}) {
-    const std::string what = windowForm ? "the window form" : "full screen";
-    const int left = windowForm ? 112 : 0, top = windowForm ? 84 : 0;
+  for (const Case c : {Case{false, false}, Case{false, true}, Case{true, false}}) {
+    const std::string what = std::string(c.windowForm ? "the window form" : "full screen") +
+                             (c.managed ? " under openbox" : " without a window manager");
+    if (!server || c.managed) {
+      server.reset();
+      ASSERT_TRUE(startXorg({DesktopModes, 24}, c.managed)) << what;
+      setScreenSaver(600);
+    }
+    const int left = c.windowForm ? 112 : 0, top = c.windowForm ? 84 : 0;
     ASSERT_TRUE(startFullScreen(24)) << what;
     ASSERT_TRUE(server->type("12"));
-    if (windowForm) {
+    if (c.windowForm) {
       ASSERT_TRUE(server->key("alt+Return"));
     }
     const std::optional<WindowInfo> before =
@@ -547,7 +554,7 @@ TEST_F(Desktop, WindowDestroyedByAnotherClientIsSetUpAgain) {
     const std::optional<WindowInfo> after = waitForWindow(
         [&](const WindowInfo& w) { return w.id != before->id && w.x == left && w.y == top; });
     ASSERT_TRUE(after) << what << ": no window set up again";
-    EXPECT_EQ(server->currentMode(), windowForm ? "1024x768" : "800x600") << what;
+    EXPECT_EQ(server->currentMode(), c.windowForm ? "1024x768" : "800x600") << what;
     const std::optional<CellGrid> grid = waitForFrame(left, top, 24);
     ASSERT_TRUE(grid) << what;
     EXPECT_EQ(grid->text(4, 1, 59), typed) << what;
