@@ -209,12 +209,15 @@ TEST_F(Desktop, WithoutWindowManagerFullScreenAndEveryEnd) {
     }
   }
 
-  // Alt+Enter gives the desktop its mode back at once, with the window centred on it.
+  // Alt+Enter gives the desktop its mode back at once, with the window centred on it; the
+  // guardian ends with the switch, while the program runs on.
   ASSERT_TRUE(startFullScreen(24));
   ASSERT_TRUE(server->key("alt+Return"));
   EXPECT_TRUE(waitUntil([&] { return server->currentMode() == "1024x768"; }));
   EXPECT_TRUE(waitForWindow([](const WindowInfo& w) { return w.x == 112 && w.y == 84; }));
   EXPECT_TRUE(waitForFrame(112, 84, 24));
+  expectGuardianEnded("Alt+Enter");
+  EXPECT_FALSE(guardianOf(program->pid())) << "a guardian runs in the window form";
   program->signal(SIGTERM);
   expectDesktopBack(128 + SIGTERM, "SIGTERM in the window form");
 }
