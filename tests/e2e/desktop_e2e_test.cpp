@@ -507,6 +507,12 @@ TEST_F(Desktop, HardEndingsGiveTheDesktopBack) {
       EXPECT_EQ(program->waitForExit(WaitTimeout), ending.status) << what << "\n"
                                                                   << program->errors();
       const auto ended = std::chrono::steady_clock::now();
+      if (ending.signal == ClosedConnection) {
+        EXPECT_NE(program->errors().find("the connection to the display was lost"),
+                  std::string::npos)
+            << what << "\n"
+            << program->errors();
+      }
       if (ending.signal != SIGKILL) {
         EXPECT_EQ(server->layout(), desktop) << what << ": not back as the program ended";
       } else {
