@@ -109,7 +109,7 @@ class OpenDisplay : public DisplayState {
       // without the right to raise it, the thread simply runs at the normal one.
       raiseThreadPriority();
       started.set_value(true);
-      while (running_.load(std::memory_order_acquire) && pendingSignal.load() == 0) {
+      while (running_.load(std::memory_order_acquire) && pendingSignal.load() == 0 && !lost_) {
         refreshPass();
         // The pause ends early when the display closes, so that closing waits for no pause.
         std::unique_lock wakeLock(wakeMutex_);
@@ -124,6 +124,10 @@ class OpenDisplay : public DisplayState {
     if (!up) started.set_value(false);
     displayThreadRuns = false;
     if (const int signal = pendingSignal.load()) endBy(signal);
+    // No form could be set up again: the program does not run on without a picture. Only
+    // this thread ends here, with nothing left to take down; the program's thread may be
+    // anywhere, so nothing of the process is run down either.
+    if (lost_) std::_Exit(DisplayLostStatus);
   }
 
   bool bringUp(DisplayForm requested, const std::string& title) {
@@ -157,10 +161,11 @@ class OpenDisplay : public DisplayState {
     return {first, last};
   }
 
-  void switchForm() {
-    const DisplayForm current = platform_->form();
+  // Takes the form down and sets up `first`, else `second`; with neither, the display is
+  // lost and the thread ends.
+  void setFormUp(DisplayForm first, DisplayForm second) {
     platform_->closeForm();
-    if (!platform_->openForm(otherForm(current))) platform_->openForm(current);
+    if (!platform_->openForm(first) && !platform_->openForm(second)) lost_ = true;
     flagAllLines();
     active_ = true;
   }
@@ -174,7 +179,13 @@ class OpenDisplay : public DisplayState {
         keys.push(KeyClose);
         break;
       case WindowEventKind::ToggleForm:
-        if (active_) switchForm();
+        if (active_) setFormUp(otherForm(platform_->form()), platform_->form());
+        break;
+      case WindowEventKind::WindowGone:
+        // Another client destroyed the window. The run goes on where it was, as after a
+        // switch of form that fails: the same form again, its picture whole. Ending the
+        // program instead would lose the run to what is no request to end.
+        setFormUp(platform_->form(), otherForm(platform_->form()));
         break;
       case WindowEventKind::Activated:
       case WindowEventKind::Deactivated:
@@ -191,6 +202,7 @@ class OpenDisplay : public DisplayState {
 
   std::unique_ptr<Platform> platform_;
   bool active_ = false;
+  bool lost_ = false;  // no form could be set up again
   std::thread thread_;
   std::atomic<bool> running_{false};
   std::mutex wakeMutex_;  // with wake_, ends the display thread's pause when it must stop

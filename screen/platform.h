@@ -12,6 +12,11 @@ namespace screen {
 
 enum class DisplayForm { Window, FullScreen };
 
+// The status the program ends with when the display is lost under it: the connection to
+// the window system closed (the server ended, or another client closed the program's
+// connection), or no form of the window could be set up again.
+constexpr int DisplayLostStatus = 1;
+
 // Pixel layouts of a screen; lines of the 5-6-5 page are converted into them.
 enum class PixelFormat { Rgb565, Rgb555, Xrgb8888 };
 
@@ -30,6 +35,7 @@ enum class WindowEventKind {
   Activated,     // the program became the active application
   Deactivated,   // it stopped being the active application
   Repaint,       // the window's picture must be shown again
+  WindowGone,    // another client destroyed the window: the form must be set up again
 };
 
 struct WindowEvent {

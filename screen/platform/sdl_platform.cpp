@@ -6,6 +6,7 @@
 #include "screen/platform/sdl_platform.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <cstddef>
 #include <cstdlib>
@@ -166,7 +167,12 @@ bool SdlPlatform::start(const std::string& title) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   }
   videoStarted_ = true;
-  if (onX11()) SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, trueColorVisualId().c_str());
+  if (onX11()) {
+    SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, trueColorVisualId().c_str());
+    // X's own events, to see the window destroyed by another client (SDL tells nothing of
+    // that): the program must never run on without a picture.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  }
   // Where the driver has a framebuffer of its own (X11), the window surface is it, in the
   // screen's format, not a texture behind a renderer. Wayland has none: there SDL backs
   // the surface with its renderer, or the window would get no surface at all. SDL reads
@@ -323,6 +329,7 @@ void SdlPlatform::closeForm() {
     modeSwitch_.reset();
     SDL_SetWindowFullscreen(window_, 0);
   }
+  letGoOfGoneWindowOnX11(window_);
   SDL_DestroyWindow(window_);
   // Keys held as the window goes are released where no window sees it; SDL would take
   // the next press of them (the next Alt+Enter) for a repeat.
@@ -457,6 +464,10 @@ void SdlPlatform::translate(const SDL_Event& event) {
         default:
           break;
       }
+      break;
+    case SDL_SYSWMEVENT:
+      if (window_ != nullptr && windowGoneOnX11(*event.syswm.msg, window_))
+        add(WindowEventKind::WindowGone);
       break;
     case SDL_KEYDOWN: {
       if (switchesForm(event.key)) {

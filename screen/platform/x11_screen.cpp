@@ -9,19 +9,34 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
 
+#include "screen/platform.h"
 #include "screen/platform/sdl_display_modes.h"
+#include "screen/platform/x11_guardian.h"
 
 namespace screen {
 namespace {
 
 int ignoreXError(Display*, XErrorEvent*) {
   return 0;
+}
+
+// The connection to the X server is gone: the server ended, or another client closed the
+// program's connection (XKillClient, as xkill and a window manager's "kill" do). Nothing
+// can be drawn or taken down through it any more; the guardian gives the desktop back
+// through its own connection where the server still runs, and the program ends with the
+// status of a display lost. Xlib would end the process if this returned.
+int endOnLostConnection(Display*) {
+  desktopBackByGuardian();
+  static constexpr char Message[] = "combinaciones: the connection to the display was lost\n";
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, Message, sizeof Message - 1);
+  _exit(DisplayLostStatus);
 }
 
 // The output the full screen goes to: the primary one, as SDL's first display, else the
@@ -61,21 +76,40 @@ SDL_DisplayMode describe(const XRRModeInfo& mode, Uint32 format) {
 // Everything the switch changed, as it was before.
 struct X11ModeSwitch::Saved {
   Display* display = nullptr;
-  RRCrtc crtc = None;
-  int x = 0;  // the monitor's place on the screen, kept through the switch
-  int y = 0;
-  RRMode desktopMode = None;
-  Rotation rotation = RR_Rotate_0;
-  std::vector<RROutput> outputs;  // every output the monitor's CRTC drives
+  // The monitor's CRTC as it was, and the monitor as window managers knew it, held in place
+  // by a monitor of the program's own while the mode is switched (None when the desktop
+  // had defined its own already).
+  DesktopLayout layout;
   SDL_Rect shown{};
-  // The monitor as window managers knew it, held in place by a monitor of the program's
-  // own while the mode is switched; None when the desktop had defined its own already.
-  Atom heldMonitor = None;
   bool switched = false;  // false where the desktop's mode already is the one wanted
 };
 
 void keepXErrorsFromEndingTheProgram() {
   XSetErrorHandler(ignoreXError);
+  XSetIOErrorHandler(endOnLostConnection);
+}
+
+bool windowGoneOnX11(const SDL_SysWMmsg& message, SDL_Window* window) {
+  if (message.subsystem != SDL_SYSWM_X11 || message.msg.x11.event.type != DestroyNotify)
+    return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  return SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11 &&
+         message.msg.x11.event.xdestroywindow.window == info.info.x11.window;
+}
+
+void letGoOfGoneWindowOnX11(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) != 0) return;
+  XEvent unmapped{};
+  unmapped.xunmap.type = UnmapNotify;
+  unmapped.xunmap.display = info.info.x11.display;
+  unmapped.xunmap.event = info.info.x11.window;
+  unmapped.xunmap.window = info.info.x11.window;
+  XPutBackEvent(info.info.x11.display, &unmapped);
 }
 
 void unmapOnX11(SDL_Window* window) {
@@ -122,13 +156,15 @@ std::unique_ptr<X11ModeSwitch> X11ModeSwitch::begin(SDL_Window* window) {
   XRRCrtcInfo* crtc =
       outputInfo != nullptr ? XRRGetCrtcInfo(display, resources, outputInfo->crtc) : nullptr;
   const XRRModeInfo* desktop = crtc != nullptr ? findMode(resources, crtc->mode) : nullptr;
-  if (desktop != nullptr) {
-    saved->crtc = outputInfo->crtc;
-    saved->x = crtc->x;
-    saved->y = crtc->y;
-    saved->desktopMode = crtc->mode;
-    saved->rotation = crtc->rotation;
-    saved->outputs.assign(crtc->outputs, crtc->outputs + crtc->noutput);
+  if (desktop != nullptr && crtc->noutput <= DesktopLayout::MaxOutputs) {
+    DesktopLayout& layout = saved->layout;
+    layout.crtc = outputInfo->crtc;
+    layout.x = crtc->x;
+    layout.y = crtc->y;
+    layout.mode = crtc->mode;
+    layout.rotation = crtc->rotation;
+    layout.outputCount = static_cast<std::uint32_t>(crtc->noutput);
+    std::copy(crtc->outputs, crtc->outputs + crtc->noutput, layout.outputs);
     const Uint32 format = SDL_GetWindowPixelFormat(window);
     std::vector<SDL_DisplayMode> modes;
     std::vector<RRMode> ids;
@@ -149,8 +185,9 @@ std::unique_ptr<X11ModeSwitch> X11ModeSwitch::begin(SDL_Window* window) {
     XRRFreeScreenResources(resources);
     return nullptr;
   }
-  saved->shown = SDL_Rect{saved->x, saved->y, chosen->w, chosen->h};
-  if (chosenId == saved->desktopMode) {
+  const DesktopLayout& layout = saved->layout;
+  saved->shown = SDL_Rect{layout.x, layout.y, chosen->w, chosen->h};
+  if (chosenId == layout.mode) {
     XRRFreeScreenResources(resources);
     return std::unique_ptr<X11ModeSwitch>(new X11ModeSwitch(std::move(saved)));
   }
@@ -161,24 +198,29 @@ std::unique_ptr<X11ModeSwitch> X11ModeSwitch::begin(SDL_Window* window) {
   // where it was for them.
   int monitorCount = 0;
   XRRMonitorInfo* monitors = XRRGetMonitors(display, root, True, &monitorCount);
+  std::optional<XRRMonitorInfo> held;
   for (int i = 0; monitors != nullptr && i < monitorCount; ++i) {
     XRRMonitorInfo& monitor = monitors[i];
     if (std::find(monitor.outputs, monitor.outputs + monitor.noutput, output) ==
         monitor.outputs + monitor.noutput)
       continue;
     if (monitor.automatic) {
-      XRRMonitorInfo held = monitor;
-      held.name = XInternAtom(display, "COMBINACIONES", False);
-      held.automatic = False;
-      XRRSetMonitor(display, root, &held);
-      saved->heldMonitor = held.name;
+      held = monitor;
+      held->name = XInternAtom(display, "COMBINACIONES", False);
+      held->automatic = False;
+      saved->layout.heldMonitor = held->name;
     }
     break;
   }
+  // The guardian knows the whole layout before anything of it changes: whatever ends the
+  // program from here on, the desktop comes back.
+  startDesktopGuardian(DisplayString(display), layout);
+  if (held) XRRSetMonitor(display, root, &*held);
   if (monitors != nullptr) XRRFreeMonitors(monitors);
-  const Status status = XRRSetCrtcConfig(display, resources, saved->crtc, CurrentTime, saved->x,
-                                         saved->y, chosenId, saved->rotation, saved->outputs.data(),
-                                         static_cast<int>(saved->outputs.size()));
+  std::vector<RROutput> outputs(layout.outputs, layout.outputs + layout.outputCount);
+  const Status status = XRRSetCrtcConfig(display, resources, layout.crtc, CurrentTime, layout.x,
+                                         layout.y, chosenId, static_cast<Rotation>(layout.rotation),
+                                         outputs.data(), static_cast<int>(outputs.size()));
   XRRFreeScreenResources(resources);
   XUngrabServer(display);
   XSync(display, False);
@@ -194,20 +236,9 @@ X11ModeSwitch::X11ModeSwitch(std::unique_ptr<Saved> saved) : saved_(std::move(sa
 
 X11ModeSwitch::~X11ModeSwitch() {
   if (!saved_->switched) return;
-  Display* display = saved_->display;
-  const Window root = DefaultRootWindow(display);
-  XGrabServer(display);
-  // The desktop's mode first, then the monitor as XRandR reports it by itself: the
-  // window managers then find it as it was before.
-  if (XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root)) {
-    XRRSetCrtcConfig(display, resources, saved_->crtc, CurrentTime, saved_->x, saved_->y,
-                     saved_->desktopMode, saved_->rotation, saved_->outputs.data(),
-                     static_cast<int>(saved_->outputs.size()));
-    XRRFreeScreenResources(resources);
-  }
-  if (saved_->heldMonitor != None) XRRDeleteMonitor(display, root, saved_->heldMonitor);
-  XUngrabServer(display);
-  XSync(display, False);
+  restoreLayout(saved_->display, saved_->layout);
+  // Only once the desktop is back: an end on the way still leaves it to the guardian.
+  dismissDesktopGuardian();
 }
 
 SDL_Rect X11ModeSwitch::shown() const {

@@ -12,8 +12,21 @@ namespace screen {
 // Makes X errors harmless: Xlib's own handler ends the program at the first request the
 // server refuses, with the desktop's mode still switched. Installed before SDL's video
 // starts, so that SDL's handler hands on to it; the request that failed is then simply
-// not done, and taking the display down goes on with the next step.
+// not done, and taking the display down goes on with the next step. A connection lost
+// (the server ended, or another client closed it) ends the program with
+// DisplayLostStatus, the desktop's mode given back first where the server still runs.
 void keepXErrorsFromEndingTheProgram();
+
+// Whether the window-system message (SDL_SYSWMEVENT) says that the window no longer exists
+// on X11: another client destroyed it (xdotool windowclose). SDL reports nothing of it
+// itself. False for anything else and anywhere else.
+bool windowGoneOnX11(const SDL_SysWMmsg& message, SDL_Window* window);
+// Readies the window for SDL_DestroyWindow when it no longer exists on X11. SDL hides a
+// window it still takes for shown before it destroys it, and then waits, without a time
+// limit, for the server to report it unmapped; for a window destroyed by another client
+// (whose state SDL cannot read any more) that report never comes. One is queued for it,
+// which SDL drops unread if it does not wait. Nothing for a window that exists.
+void letGoOfGoneWindowOnX11(SDL_Window* window);
 
 // Takes a full-screen window off an X11 screen at once. Leaving full screen while the
 // window is still mapped makes SDL wait up to 100 ms for a window manager to answer (with
@@ -31,7 +44,8 @@ std::string trueColorVisualId();
 // as this lives. Only that monitor's mode changes: the screen keeps its size and every
 // other monitor its mode and place, and window managers keep seeing the monitor as it was,
 // so they leave the user's other windows where they are. The layout comes back exactly
-// when this ends.
+// when this ends, and a guardian process gives it back whatever ends the program
+// meanwhile (x11_guardian.h).
 class X11ModeSwitch {
  public:
   // Switches to the mode chooseFullScreenMode picks from the monitor's modes. Nothing when

@@ -2,8 +2,12 @@
 // switches display modes as a monitor's driver does, with and without a window manager
 // (openbox); weston, a Wayland compositor, nested in Xvfb; and keys typed the moment the
 // window appears. Each test keeps one server and runs the program on it several times.
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -16,6 +20,41 @@ namespace {
 using support::CellGrid;
 
 const std::vector<std::string> DesktopModes{"1024x768", "800x600", "640x480"};
+
+// The processes whose parent is `parent`, from /proc.
+std::vector<pid_t> childrenOf(pid_t parent) {
+  std::vector<pid_t> children;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    char state = 0;
+    pid_t ppid = 0;
+    if (fields >> state >> ppid && ppid == parent) children.push_back(std::stoi(name));
+  }
+  return children;
+}
+
+// Whether the process has ended: gone, or a zombie left for its parent to reap.
+bool processEnded(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) return true;
+  return line[line.rfind(')') + 2] == 'Z';
+}
+
+// The program's guardian of the desktop: its child started as "<program> --desktop-guardian".
+std::optional<pid_t> guardianOf(pid_t program) {
+  for (const pid_t child : childrenOf(program)) {
+    std::ifstream cmdline("/proc/" + std::to_string(child) + "/cmdline");
+    const std::string arguments{std::istreambuf_iterator<char>(cmdline), {}};
+    if (arguments.find(std::string("--desktop-guardian") + '\0') != std::string::npos) return child;
+  }
+  return std::nullopt;
+}
 
 class Desktop : public ProgramTest {
  protected:
@@ -48,13 +87,16 @@ class Desktop : public ProgramTest {
     return shown && !programEnded();
   }
 
-  // Starts the program and waits for it at its prompt, full screen in 800 x 600.
+  // Starts the program and waits for it at its prompt, full screen in 800 x 600. Where
+  // the mode is switched, a guardian of the desktop runs beside it; where it is not, none.
   bool startFullScreen(int depth) {
     if (!startProgram()) return false;
     const bool switched = scaled_ || waitUntil([&] {
                             return server->currentMode(monitor_) == "800x600" || programEnded();
                           });
     EXPECT_TRUE(switched) << "mode " << server->currentMode(monitor_);
+    guardian_ = guardianOf(program->pid());
+    EXPECT_EQ(guardian_.has_value(), !scaled_) << "a guardian runs only while a mode is switched";
     const bool prompt = switched && promptAtTopLeft(depth);
     if (!prompt) {
       const CellGrid grid = topLeftCells();
@@ -88,6 +130,15 @@ class Desktop : public ProgramTest {
     EXPECT_EQ(server->currentMode(), "1024x768") << what;
     EXPECT_EQ(server->screenSaverTimeout(), saverTimeout_) << what;
     EXPECT_FALSE(server->findWindow(ProgramTitle)) << what;
+    expectGuardianEnded(what);
+  }
+
+  // The guardian seen as the run began has ended: none is left behind.
+  void expectGuardianEnded(const std::string& what) {
+    if (guardian_) {
+      EXPECT_TRUE(waitUntil([&] { return processEnded(*guardian_); }))
+          << what << ": the guardian " << *guardian_ << " still runs";
+    }
   }
 
   void setScreenSaver(int seconds) {
@@ -112,6 +163,7 @@ class Desktop : public ProgramTest {
   // its left edge on the screen.
   std::string monitor_;
   int monitorLeft_ = 0;
+  std::optional<pid_t> guardian_;
 
  private:
   int saverTimeout_ = 0;
@@ -157,12 +209,15 @@ TEST_F(Desktop, WithoutWindowManagerFullScreenAndEveryEnd) {
     }
   }
 
-  // Alt+Enter gives the desktop its mode back at once, with the window centred on it.
+  // Alt+Enter gives the desktop its mode back at once, with the window centred on it; the
+  // guardian ends with the switch, while the program runs on.
   ASSERT_TRUE(startFullScreen(24));
   ASSERT_TRUE(server->key("alt+Return"));
   EXPECT_TRUE(waitUntil([&] { return server->currentMode() == "1024x768"; }));
   EXPECT_TRUE(waitForWindow([](const WindowInfo& w) { return w.x == 112 && w.y == 84; }));
   EXPECT_TRUE(waitForFrame(112, 84, 24));
+  expectGuardianEnded("Alt+Enter");
+  EXPECT_FALSE(guardianOf(program->pid())) << "a guardian runs in the window form";
   program->signal(SIGTERM);
   expectDesktopBack(128 + SIGTERM, "SIGTERM in the window form");
 }
@@ -206,6 +261,7 @@ TEST_F(Desktop, WithoutAnEightHundredWideModeTheWindowForm) {
   // managers draw the frame black.
   EXPECT_EQ(server->visualClass(window->id), "TrueColor");
   EXPECT_EQ(server->currentMode(), "1024x768");
+  EXPECT_FALSE(guardianOf(program->pid())) << "a guardian runs with no mode switched";
   expectScreenSaverHeldBack();
   ASSERT_TRUE(server->type("8"));
   ASSERT_TRUE(server->key("Return"));
@@ -383,6 +439,141 @@ TEST_F(Desktop, UnderWindowManager) {
   ASSERT_TRUE(server->key("F12"));
   EXPECT_EQ(program->waitForExit(WaitTimeout), 0);
   EXPECT_EQ(program->output(), "ready\nFF 6B\nFF 86\n");
+}
+
+// However the program ends while the mode is switched, the whole layout comes back as it
+// was (each output's mode and place, which one is primary, the monitors clients see), on
+// one monitor and on two with the primary on the right, and the guardian ends: SIGKILL,
+// which nothing in the program sees; XKillClient (xdotool windowkill), which closes its X
+// connection and ends it with status 1; and the crashes, which still end it by their
+// signal. Every ending but SIGKILL has the desktop back before the program has ended.
+TEST_F(Desktop, HardEndingsGiveTheDesktopBack) {
+  // A crash's core file is no part of the test.
+  const rlimit noCore{0, 0};
+  ASSERT_EQ(setrlimit(RLIMIT_CORE, &noCore), 0);
+  struct Layout {
+    const char* what;
+    XorgDesktop desktop;
+    std::vector<std::vector<std::string>> xrandr;
+    std::string monitor;
+    int monitorLeft;
+  };
+  const Layout layouts[] = {
+      {"one monitor", {DesktopModes, 24}, {}, "", 0},
+      {"two monitors, the primary on the right",
+       {{"1920x1080", "1024x768", "800x600"}, 24, "3840x1080"},
+       {{"--addmode", "DUMMY1", "1920x1080"},
+        {"--addmode", "DUMMY1", "800x600"},
+        {"--output", "DUMMY0", "--mode", "1920x1080", "--pos", "0x0", "--output", "DUMMY1",
+         "--mode", "1920x1080", "--pos", "1920x0", "--primary"}},
+       "DUMMY1",
+       1920},
+  };
+  constexpr int ClosedConnection = 0;  // XKillClient rather than a signal
+  struct Ending {
+    int signal;
+    bool listing;
+    int status;
+  };
+  const Ending endings[] = {
+      {SIGKILL, true, 128 + SIGKILL}, {ClosedConnection, false, 1},    {ClosedConnection, true, 1},
+      {SIGSEGV, true, 128 + SIGSEGV}, {SIGABRT, false, 128 + SIGABRT}, {SIGBUS, true, 128 + SIGBUS},
+      {SIGFPE, false, 128 + SIGFPE},  {SIGILL, true, 128 + SIGILL},
+  };
+  for (const Layout& layout : layouts) {
+    ASSERT_TRUE(startXorg(layout.desktop)) << layout.what;
+    for (const std::vector<std::string>& arguments : layout.xrandr)
+      ASSERT_TRUE(server->xrandr(arguments)) << layout.what;
+    monitor_ = layout.monitor;
+    monitorLeft_ = layout.monitorLeft;
+    const std::string desktop = server->layout();
+    for (const Ending& ending : endings) {
+      const std::string what =
+          (ending.signal == ClosedConnection ? std::string("XKillClient")
+                                             : std::string(sigabbrev_np(ending.signal))) +
+          (ending.listing ? " during the listing" : " at the prompt") + ", " + layout.what;
+      ASSERT_TRUE(startFullScreen(24)) << what;
+      ASSERT_TRUE(guardian_) << what;
+      const std::optional<WindowInfo> window = waitForWindow();
+      ASSERT_TRUE(window) << what;
+      if (ending.listing) {
+        ASSERT_TRUE(enterCount(LongListing)) << what;
+        ASSERT_TRUE(waitUntil([&] { return listingRuns(); })) << what;
+      }
+      if (ending.signal == ClosedConnection)
+        ASSERT_TRUE(server->xdotool({"windowkill", std::to_string(window->id)})) << what;
+      else
+        program->signal(ending.signal);
+      EXPECT_EQ(program->waitForExit(WaitTimeout), ending.status) << what << "\n"
+                                                                  << program->errors();
+      const auto ended = std::chrono::steady_clock::now();
+      if (ending.signal == ClosedConnection) {
+        EXPECT_NE(program->errors().find("the connection to the display was lost"),
+                  std::string::npos)
+            << what << "\n"
+            << program->errors();
+      }
+      if (ending.signal != SIGKILL) {
+        EXPECT_EQ(server->layout(), desktop) << what << ": not back as the program ended";
+      } else {
+        EXPECT_TRUE(waitUntil([&] { return server->layout() == desktop; })) << what << ":\n"
+                                                                            << server->layout();
+        std::printf("%s: the desktop back %lld ms after the end\n", what.c_str(),
+                    static_cast<long long>(std::chrono::duration_cast<Milliseconds>(
+                                               std::chrono::steady_clock::now() - ended)
+                                               .count()));
+      }
+      EXPECT_FALSE(server->findWindow(ProgramTitle)) << what;
+      expectGuardianEnded(what);
+    }
+    program.reset();
+    server.reset();
+  }
+}
+
+// Another client destroying the window (xdotool windowclose) does not leave the program
+// running unseen: the same form is set up again, with the run as it was (the count typed
+// so far), full screen in the switched mode or the window centred, without and with a
+// window manager, and the run goes on to its summary and a clean end.
+TEST_F(Desktop, WindowDestroyedByAnotherClientIsSetUpAgain) {
+  struct Case {
+    bool managed, windowForm;
+  };
+  const std::string typed = std::string(lister::Prompt) + "12";
+  for (const Case c : {Case{false, false}, Case{false, true}, Case{true, false}}) {
+    const std::string what = std::string(c.windowForm ? "the window form" : "full screen") +
+                             (c.managed ? " under openbox" : " without a window manager");
+    if (!server || c.managed) {
+      server.reset();
+      ASSERT_TRUE(startXorg({DesktopModes, 24}, c.managed)) << what;
+      setScreenSaver(600);
+    }
+    const int left = c.windowForm ? 112 : 0, top = c.windowForm ? 84 : 0;
+    ASSERT_TRUE(startFullScreen(24)) << what;
+    ASSERT_TRUE(server->type("12"));
+    if (c.windowForm) {
+      ASSERT_TRUE(server->key("alt+Return"));
+    }
+    const std::optional<WindowInfo> before =
+        waitForWindow([&](const WindowInfo& w) { return w.x == left && w.y == top; });
+    ASSERT_TRUE(before) << what;
+    ASSERT_TRUE(waitUntil([&] { return cells(left, top).text(4, 1, 59) == typed; })) << what;
+
+    ASSERT_TRUE(server->xdotool({"windowclose", std::to_string(before->id)})) << what;
+    const std::optional<WindowInfo> after = waitForWindow(
+        [&](const WindowInfo& w) { return w.id != before->id && w.x == left && w.y == top; });
+    ASSERT_TRUE(after) << what << ": no window set up again";
+    EXPECT_EQ(server->currentMode(), c.windowForm ? "1024x768" : "800x600") << what;
+    const std::optional<CellGrid> grid = waitForFrame(left, top, 24);
+    ASSERT_TRUE(grid) << what;
+    EXPECT_EQ(grid->text(4, 1, 59), typed) << what;
+
+    ASSERT_TRUE(server->key("Return"));
+    ASSERT_TRUE(waitUntil([&] { return cells(left, top).rowText(34).starts_with(" > 924 "); }))
+        << what;
+    ASSERT_TRUE(server->key("x"));
+    expectDesktopBack(0, what);
+  }
 }
 
 // Keys typed the moment the window appears, before the prompt is drawn, are all edited

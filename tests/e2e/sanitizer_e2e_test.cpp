@@ -19,6 +19,10 @@ using namespace std::chrono_literals;
 constexpr Milliseconds SlowTimeout(20000);
 // Where the picture stands on an 800 x 768 screen, in both forms.
 constexpr int PictureTop = 84;
+// A report ends the program at once with a status of its own.
+const std::vector<std::string> ReportOptions{"ASAN_OPTIONS=exitcode=66",
+                                             "UBSAN_OPTIONS=print_stacktrace=1",
+                                             "TSAN_OPTIONS=halt_on_error=1 exitcode=66"};
 
 // The first line of a sanitizer's report in `errors`, or "".
 std::string firstReport(const std::string& errors) {
@@ -53,10 +57,7 @@ class SanitizedRun : public ProgramTest {
   // a fixed size, and the program at its prompt.
   bool startAtPrompt() {
     if (!startServer("800x768x16")) return false;
-    // A report ends the program at once with a status of its own.
-    if (!startProgram({"ASAN_OPTIONS=exitcode=66", "UBSAN_OPTIONS=print_stacktrace=1",
-                       "TSAN_OPTIONS=halt_on_error=1 exitcode=66"}))
-      return false;
+    if (!startProgram(ReportOptions)) return false;
     const bool prompt = waitForFrame(0, PictureTop, 16, SlowTimeout) &&
                         waitUntil([&] { return screen().text(4, 1, 57) == lister::Prompt; });
     EXPECT_TRUE(prompt) << "no prompt";
@@ -156,6 +157,40 @@ TEST_F(SanitizedRun, SignalDuringAListing) {
   EXPECT_TRUE(program->waitForExit(SlowTimeout)) << "the program does not end";
   expectWindowGone();
   expectNoReport();
+}
+
+// Full screen on Xorg, which switches modes: a guardian of the desktop runs beside the
+// program, started from the display thread while the program's thread runs. Alt+Enter and
+// back (one guardian dismissed, another started), then n = 7 to the end; and the X
+// connection closed under the program (XKillClient), which has the guardian give the
+// desktop back and ends the program with status 1. Nothing is reported, and the desktop's
+// mode is back each time.
+TEST_F(SanitizedRun, GuardedModeSwitchOnXorg) {
+  ASSERT_TRUE(startXorg({{"1024x768", "800x600"}, 24}));
+  for (const bool killed : {false, true}) {
+    const char* what = killed ? "XKillClient" : "a key after the summary";
+    ASSERT_TRUE(startProgram(ReportOptions));
+    ASSERT_TRUE(waitForFrame(0, 0, 24, SlowTimeout)) << what;
+    EXPECT_EQ(server->currentMode(), "800x600") << what;
+    if (killed) {
+      const std::optional<WindowInfo> window = waitForWindow();
+      ASSERT_TRUE(window);
+      ASSERT_TRUE(server->xdotool({"windowkill", std::to_string(window->id)}));
+      EXPECT_EQ(program->waitForExit(SlowTimeout), 1) << program->errors();
+    } else {
+      ASSERT_TRUE(switchForm(true)) << "no window";
+      ASSERT_TRUE(switchForm(false)) << "no full screen";
+      ASSERT_TRUE(waitForFrame(0, 0, 24, SlowTimeout));
+      ASSERT_TRUE(server->type("7") && server->key("Return"));
+      ASSERT_TRUE(
+          waitUntil([&] { return cells(0, 0).rowText(34).starts_with(" > 7 "); }, SlowTimeout))
+          << "no summary";
+      ASSERT_TRUE(server->key("x"));
+      EXPECT_EQ(program->waitForExit(SlowTimeout), 0) << program->errors();
+    }
+    EXPECT_EQ(server->currentMode(), "1024x768") << what;
+    expectNoReport();
+  }
 }
 
 }  // namespace

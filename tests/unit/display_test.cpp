@@ -415,6 +415,52 @@ TEST_F(Display, ToggleFormSwitchesFormsAndShowsTheWholePicture) {
   EXPECT_EQ(probe->form.load(), DisplayForm::FullScreen);
 }
 
+// A window another client destroyed is set up again in its form, else the other, with the
+// whole picture; with neither, the program ends with the status of a display lost rather
+// than run on unseen.
+TEST_F(Display, AWindowGoneIsSetUpAgain) {
+  struct GoneCase {
+    const char* what;
+    bool fullScreen, failFullScreen;
+    DisplayForm form;
+  };
+  const GoneCase cases[] = {
+      {"full screen again", true, false, DisplayForm::FullScreen},
+      {"the window again", false, false, DisplayForm::Window},
+      {"the window when full screen fails", true, true, DisplayForm::Window},
+  };
+  for (const GoneCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto p = std::make_shared<HeadlessPlatform::Probe>();
+    probe = p;
+    usePlatformWith(p);
+    screen::openScreen(800, 600, 16, 4, c.fullScreen);
+    ASSERT_TRUE(screen::screenReady());
+    screen::locate(7, 3);
+    screen::printText("Pantalla", false);
+    waitForPasses();
+    p->failFullScreen = c.failFullScreen;
+    wipePicture();
+    p->post({WindowEventKind::WindowGone, 0});
+    waitForPasses();
+    EXPECT_EQ(p->form.load(), c.form);
+    EXPECT_TRUE(p->formOpen);
+    EXPECT_TRUE(screen::screenReady());
+    EXPECT_EQ(shownPicture().text(7, 3, 8), "Pantalla");
+    screen::closeScreen();
+  }
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        screen::openScreen();
+        probe->failWindow = true;
+        probe->failFullScreen = true;
+        probe->post({WindowEventKind::WindowGone, 0});
+        for (;;) std::this_thread::sleep_for(1s);
+      },
+      testing::ExitedWithCode(screen::DisplayLostStatus), "");
+}
+
 TEST_F(Display, CloseRequestAndKeysReachTheKeyQueue) {
   screen::openScreen();
   ASSERT_TRUE(screen::screenReady());
