@@ -65,8 +65,15 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 # belongs in /usr/bin with the other desktop programs.
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# combinaciones_<version>_<arch>.deb; the architecture comes from dpkg.
+# combinaciones_<version>_<arch>.deb; the architecture comes from dpkg: this machine's, or
+# for a cross build (the ARM build) Debian's name for the target's (aarch64-linux-gnu is
+# arm64).
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+if(CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE)
+  execute_process(COMMAND dpkg-architecture -t ${CMAKE_LIBRARY_ARCHITECTURE} -q DEB_HOST_ARCH
+                  OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
+endif()
 # dpkg-shlibdeps (from dpkg-dev) works the dependencies out of the executable: SDL2
 # (libsdl2-2.0-0), the C and C++ runtimes.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

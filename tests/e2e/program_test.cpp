@@ -89,10 +89,15 @@ bool ProgramTest::startProgram(const std::vector<std::string>& extraEnv) {
 }
 
 bool ProgramTest::waitUntil(const std::function<bool()>& condition, Milliseconds timeout) {
+  // The program is given the whole timeout, however long a look takes: the last look starts
+  // after the deadline. A look that takes long (a screenshot of a large screen read into
+  // cells, by a slow or busy test program) and began before the deadline saw the screen as
+  // it was then, and must not decide.
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
+    const bool late = std::chrono::steady_clock::now() >= deadline;
     if (condition()) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
+    if (late) return false;
     std::this_thread::sleep_for(Milliseconds(20));
   }
 }

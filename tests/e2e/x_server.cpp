@@ -333,8 +333,14 @@ bool XServer::xrandr(const std::vector<std::string>& arguments) {
 }
 
 std::string XServer::layout() {
-  return runCommand({"xrandr", "--current"}, environment()).output +
-         runCommand({"xrandr", "--listmonitors"}, environment()).output;
+  // The monitors first, in a statement of their own: listing them makes the server probe
+  // its outputs, which can change what --current says of one (connected or not) the first
+  // time after the layout changed. Within one expression the order of the two commands
+  // would be the compiler's to choose (GCC for x86-64 ran the second one first, GCC for
+  // ARM the first), and a test program built for another processor would read the layout
+  // differently.
+  const std::string monitors = runCommand({"xrandr", "--listmonitors"}, environment()).output;
+  return runCommand({"xrandr", "--current"}, environment()).output + monitors;
 }
 
 std::string XServer::visualClass(unsigned long window) {

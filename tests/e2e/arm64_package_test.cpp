@@ -1,0 +1,102 @@
+// The ARM package as a Raspberry Pi OS user meets it: the .deb that CPack packs from the
+// ARM build, installed with apt-get into a fresh arm64 Debian root (tests/arm64/root, run
+// there through qemu and binfmt_misc), and the installed program started from that root
+// on this machine's X server, listing n = 7 to its summary.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "e2e/program_test.h"
+#include "lister/lister.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+CommandResult shell(const std::string& command, Milliseconds timeout) {
+  std::vector<std::string> env = cleanEnvironment();
+  env.push_back("LC_ALL=C.UTF-8");
+  return runCommand({"sh", "-c", command + " 2>&1"}, env, timeout);
+}
+
+std::string quoted(const fs::path& path) {
+  return "'" + path.string() + "'";
+}
+
+class Arm64Package : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    char pattern[] = "/var/tmp/combinaciones-arm64-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    scratch_ = pattern;
+  }
+
+  void TearDown() override {
+    ProgramTest::TearDown();
+    if (made_) {
+      const CommandResult removed = shell(
+          std::string(COMBINACIONES_ARM64_ROOT) + " remove " + quoted(root()), Milliseconds(60000));
+      EXPECT_EQ(removed.status, 0) << removed.output;
+    }
+    if (!scratch_.empty()) fs::remove_all(scratch_);
+  }
+
+  fs::path root() const { return scratch_ / "root"; }
+
+  fs::path scratch_;
+  bool made_ = false;
+};
+
+TEST_F(Arm64Package, InstallsWithAptInAFreshRootAndRunsToTheSummary) {
+  // Packed from what the ARM build built, as `cpack -G DEB` in it does.
+  const CommandResult packed =
+      shell(std::string(COMBINACIONES_CPACK) + " --config '" + COMBINACIONES_ARM64_CPACK_CONFIG +
+                "' -G DEB -D CPACK_CMAKE_GENERATOR=Ninja -B " + quoted(scratch_ / "out"),
+            Milliseconds(120000));
+  ASSERT_EQ(packed.status, 0) << packed.output;
+  const fs::path deb =
+      scratch_ / "out" / ("combinaciones_" + std::string(COMBINACIONES_VERSION) + "_arm64.deb");
+  ASSERT_TRUE(fs::exists(deb)) << packed.output;
+  EXPECT_EQ(shell("dpkg-deb -f " + quoted(deb) + " Architecture", Milliseconds(5000)).output,
+            "arm64\n");
+  // dpkg-shlibdeps worked the dependencies out for arm64: SDL2 among them.
+  const std::string depends =
+      shell("dpkg-deb -f " + quoted(deb) + " Depends", Milliseconds(5000)).output;
+  EXPECT_NE(depends.find("libsdl2-2.0-0"), std::string::npos) << depends;
+  EXPECT_NE(depends.find("libc6"), std::string::npos) << depends;
+
+  made_ = true;
+  const CommandResult made =
+      shell(std::string(COMBINACIONES_ARM64_ROOT) + " make " + quoted(root()) + " " + quoted(deb),
+            Milliseconds(1200000));
+  ASSERT_EQ(made.status, 0) << made.output;
+  EXPECT_EQ(shell("chroot " + quoted(root()) + " dpkg-query -W -f='${Status} ${Architecture}' " +
+                      "combinaciones",
+                  Milliseconds(60000))
+                .output,
+            "install ok installed arm64");
+
+  // The installed program, from inside the root, on this machine's X server.
+  ASSERT_TRUE(startServer("800x600x16"));
+  program =
+      Process::start({"chroot", root().string(), "/usr/bin/combinaciones"}, server->environment());
+  ASSERT_TRUE(program);
+  const std::optional<support::CellGrid> grid = waitForFrame(0, 0, 16);
+  ASSERT_TRUE(grid) << "no frame; " << program->output() << program->errors();
+  ASSERT_TRUE(waitForWindow());
+  ASSERT_TRUE(server->type("7"));
+  ASSERT_TRUE(server->key("Return"));
+  const std::string summary = " > 7 COMBINACIONES POSIBLES DE 7 ELEMENTOS TOMADOS DE 6 EN 6";
+  ASSERT_TRUE(waitUntil([&] { return cells(0, 0).text(34, 1, 60) == summary; }))
+      << cells(0, 0).rowText(34);
+  EXPECT_EQ(cells(0, 0).text(12, 2, 12), "020304050607");
+  ASSERT_TRUE(server->key("x"));
+  EXPECT_EQ(program->waitForExit(WaitTimeout), 0) << program->errors();
+  EXPECT_EQ(program->output(), "");
+}
+
+}  // namespace
+}  // namespace e2e
