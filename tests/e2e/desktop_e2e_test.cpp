@@ -394,12 +394,9 @@ TEST_F(Desktop, KeysTypedAsTheWindowMapsAreEdited) {
   const std::string typed = std::string(lister::Prompt) + "12";
   for (int run = 1; run <= 10; ++run) {
     ASSERT_TRUE(startProgram());
-    // As soon as the window is mapped: asked again and again with no pause.
-    const auto deadline = std::chrono::steady_clock::now() + WaitTimeout;
-    while (!server->findWindow(ProgramTitle) && !programEnded() &&
-           std::chrono::steady_clock::now() < deadline) {
-    }
-    ASSERT_TRUE(server->findWindow(ProgramTitle)) << "run " << run;
+    // As soon as the window is mapped: the server's notice of it wakes the test.
+    ASSERT_TRUE(server->waitForShown(ProgramTitle, WaitTimeout, [&] { return !programEnded(); }))
+        << "run " << run;
     ASSERT_TRUE(server->xdotool({"key", "--delay", "0", "1", "Home", "0", "End", "2", "Left",
                                  "Left", "BackSpace", "Return"}));
     EXPECT_TRUE(waitUntil([&] { return cells(0, 0).rowText(34).starts_with(" > 924 "); }))

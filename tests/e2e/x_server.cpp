@@ -654,6 +654,35 @@ std::optional<WindowInfo> XServer::findWindow(const std::string& title) {
   return found;
 }
 
+namespace {
+
+Bool isAnyMap(Display*, XEvent* event, XPointer) {
+  return event->type == MapNotify;
+}
+
+}  // namespace
+
+std::optional<WindowInfo> XServer::waitForShown(const std::string& title, Milliseconds timeout,
+                                                const std::function<bool()>& stillWorth) {
+  const auto deadline = Clock::now() + timeout;
+  Display* display = connection_->display;
+  const Window root = DefaultRootWindow(display);
+  // Every window mapped on the root window is told of from here on; one mapped before
+  // is found by the first look.
+  XSelectInput(display, root, SubstructureNotifyMask);
+  XSync(display, False);
+  std::optional<WindowInfo> window;
+  while (!(window = findWindow(title)) &&
+         waitForEvent(display, isAnyMap, nullptr, deadline, stillWorth)) {
+  }
+  XSelectInput(display, root, NoEventMask);
+  XSync(display, False);
+  XEvent ignored{};
+  while (XCheckWindowEvent(display, root, SubstructureNotifyMask, &ignored) == True) {
+  }
+  return window;
+}
+
 std::vector<unsigned long> XServer::windowIcon(unsigned long window) {
   Display* display = connection_->display;
   Atom type = None;

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -118,6 +119,11 @@ class XServer {
 
   // The viewable top-level window with this title, if there is one.
   std::optional<WindowInfo> findWindow(const std::string& title);
+  // The window with this title the moment it shows: looked for again each time the server
+  // tells that a window has been mapped, with no pause; nothing when `timeout` passes or
+  // `stillWorth` turns false first.
+  std::optional<WindowInfo> waitForShown(const std::string& title, Milliseconds timeout,
+                                         const std::function<bool()>& stillWorth);
   // The icon the window carries for window managers (_NET_WM_ICON): width, height, then
   // the pixels as 0xAARRGGBB; empty while it has none.
   std::vector<unsigned long> windowIcon(unsigned long window);
