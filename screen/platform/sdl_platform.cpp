@@ -50,7 +50,7 @@ std::string screenDrivers() {
   for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
     const std::string name = SDL_GetVideoDriver(i);
     if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
-    if (name == "wayland" && !waylandReachable()) continue;
+    if (name == "wayland" && !(waylandReachable() && waylandDriverCanStart())) continue;
     list += (list.empty() ? "" : ",") + name;
   }
   return list;

@@ -3,8 +3,35 @@
 #include <SDL_syswm.h>
 #include <wayland-client.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
 namespace screen {
 namespace {
+
+// Notes whether the compositor announces a seat among its globals.
+void noteGlobal(void* data, wl_registry*, std::uint32_t, const char* interface, std::uint32_t) {
+  if (std::strcmp(interface, wl_seat_interface.name) == 0) *static_cast<bool*>(data) = true;
+}
+
+void ignoreGlobalRemoved(void*, wl_registry*, std::uint32_t) {}
+
+// Whether the compositor offers a seat now: its globals, asked over a connection of
+// this check's own.
+bool compositorOffersSeat() {
+  wl_display* display = wl_display_connect(nullptr);
+  if (display == nullptr) return false;
+  bool seat = false;
+  static const wl_registry_listener listener{noteGlobal, ignoreGlobalRemoved};
+  wl_registry* registry = wl_display_get_registry(display);
+  const bool answered = registry != nullptr &&
+                        wl_registry_add_listener(registry, &listener, &seat) == 0 &&
+                        wl_display_roundtrip(display) >= 0;
+  if (registry != nullptr) wl_registry_destroy(registry);
+  wl_display_disconnect(display);
+  return answered && seat;
+}
 
 // Waits until the compositor has handled every request of the window's connection, and
 // lets SDL take in its answers.
@@ -17,6 +44,17 @@ void roundTrip(SDL_Window* window) {
 }
 
 }  // namespace
+
+bool waylandDriverCanStart() {
+  SDL_version linked{};
+  SDL_GetVersion(&linked);
+  if (SDL_VERSIONNUM(linked.major, linked.minor, linked.patch) >= SDL_VERSIONNUM(2, 30, 0))
+    return true;
+  // A compositor's socket handed over by its parent can be connected to once only: it is
+  // left to SDL.
+  if (std::getenv("WAYLAND_SOCKET") != nullptr) return true;
+  return compositorOffersSeat();
+}
 
 bool fullScreenOnceShown(SDL_Window* window) {
   SDL_Surface* shown = SDL_GetWindowSurface(window);

@@ -39,6 +39,10 @@ SDL_Rect X11ModeSwitch::shown() const {
   return SDL_Rect{};
 }
 
+bool waylandDriverCanStart() {
+  return false;
+}
+
 bool fullScreenOnceShown(SDL_Window*) {
   return false;
 }

@@ -363,15 +363,15 @@ TEST_F(Desktop, UnderWindowManagerOtherWindowsStayWhereTheyAre) {
   const std::optional<WindowInfo> window = waitForWindow();
   ASSERT_TRUE(window);
   EXPECT_EQ(server->visualClass(window->id), "TrueColor");
-  // Time for the window manager to have acted on the switch.
-  std::this_thread::sleep_for(Milliseconds(500));
+  // The window manager has acted on the switch once it has handled what came after it.
+  ASSERT_TRUE(server->settleWindowManager());
   expectEyesStay("during the run");
   ASSERT_TRUE(enterCount("7"));
   ASSERT_TRUE(waitUntil([&] { return summaryShown(); }));
   ASSERT_TRUE(server->key("x"));
   EXPECT_EQ(program->waitForExit(WaitTimeout), 0) << program->errors();
   EXPECT_EQ(server->currentMode(), "1920x1080");
-  std::this_thread::sleep_for(Milliseconds(500));
+  ASSERT_TRUE(server->settleWindowManager());
   expectEyesStay("after the run");
 }
 
@@ -435,7 +435,8 @@ TEST_F(Desktop, UnderWindowManager) {
   ASSERT_TRUE(waitUntil([&] { return program->output().starts_with("ready\n"); }));
   server->requestManagerClose(window->id);
   ASSERT_TRUE(waitUntil([&] { return program->output().find("FF 6B\n") != std::string::npos; }));
-  std::this_thread::sleep_for(Milliseconds(300));  // time for a second request to come
+  // A second request would come from the window manager before what it handles next.
+  ASSERT_TRUE(server->settleWindowManager());
   ASSERT_TRUE(server->key("F12"));
   EXPECT_EQ(program->waitForExit(WaitTimeout), 0);
   EXPECT_EQ(program->output(), "ready\nFF 6B\nFF 86\n");
@@ -584,12 +585,9 @@ TEST_F(Desktop, KeysTypedAsTheWindowMapsAreEdited) {
   const std::string typed = std::string(lister::Prompt) + "12";
   for (int run = 1; run <= 10; ++run) {
     ASSERT_TRUE(startProgram());
-    // As soon as the window is mapped: asked again and again with no pause.
-    const auto deadline = std::chrono::steady_clock::now() + WaitTimeout;
-    while (!server->findWindow(ProgramTitle) && !programEnded() &&
-           std::chrono::steady_clock::now() < deadline) {
-    }
-    ASSERT_TRUE(server->findWindow(ProgramTitle)) << "run " << run;
+    // As soon as the window is mapped: the server's notice of it wakes the test.
+    ASSERT_TRUE(server->waitForShown(ProgramTitle, WaitTimeout, [&] { return !programEnded(); }))
+        << "run " << run;
     ASSERT_TRUE(server->xdotool({"key", "--delay", "0", "1", "Home", "0", "End", "2", "Left",
                                  "Left", "BackSpace", "Return"}));
     EXPECT_TRUE(waitUntil([&] { return cells(0, 0).rowText(34).starts_with(" > 924 "); }))

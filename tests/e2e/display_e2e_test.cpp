@@ -160,6 +160,19 @@ TEST(NoDisplay, WritesTheMessageAndEndsWithStatusZero) {
   }
 }
 
+// A Wayland compositor with no input devices and no X display (weston's headless backend):
+// SDL 2.26 cannot start its Wayland driver where the compositor offers no seat, so the
+// program takes it as a display it cannot use: the message and status 0, never a crash.
+TEST(NoDisplay, WaylandWithoutInputDevicesWritesTheMessage) {
+  const std::unique_ptr<HeadlessWayland> wayland = HeadlessWayland::start();
+  ASSERT_NE(wayland, nullptr) << "weston's headless backend did not start";
+  std::optional<Process> program = Process::start({COMBINACIONES_PROGRAM}, wayland->environment());
+  ASSERT_TRUE(program);
+  EXPECT_EQ(program->waitForExit(WaitTimeout), 0) << program->errors();
+  EXPECT_EQ(program->output(), "Error setting video mode!\r\n");
+  EXPECT_EQ(program->errors(), "");
+}
+
 // A screen SDL has no window surface for (8-bit palette, 10 bits a component) cannot show
 // the picture in either form: the same message, status 0, and no window left behind.
 TEST_F(ProgramTest, ScreenWithoutAUsableSurfaceGivesTheMessage) {

@@ -8,15 +8,19 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -24,6 +28,12 @@ namespace e2e {
 namespace {
 
 constexpr Milliseconds ServerStartTimeout(10000);
+// A window manager or compositor that starts for the first time on a machine may build
+// caches first (fontconfig's, for openbox's theme): each is waited for by what it
+// announces, so a long limit costs nothing when it comes at once.
+constexpr Milliseconds DesktopStartTimeout(60000);
+
+using Clock = std::chrono::steady_clock;
 
 // Windows come and go while the program changes form, so a request about a window may
 // meet one that is already gone: such errors are expected and not fatal.
@@ -66,6 +76,68 @@ std::optional<std::string> readDisplayNumber(int fd) {
   }
   return std::nullopt;
 }
+
+// Waits until an event that `matches` comes on the connection, or the deadline passes, or
+// `stillWorth` (when given) turns false; other events stay queued.
+bool waitForEvent(Display* display, Bool (*matches)(Display*, XEvent*, XPointer), XPointer argument,
+                  Clock::time_point deadline, const std::function<bool()>& stillWorth = nullptr) {
+  for (;;) {
+    XEvent event{};
+    if (XCheckIfEvent(display, &event, matches, argument) == True) return true;
+    const auto left = std::chrono::duration_cast<Milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0 || (stillWorth && !stillWorth())) return false;
+    // Woken by the server's next message; at least every 100 ms to ask stillWorth again.
+    pollfd ready{ConnectionNumber(display), POLLIN, 0};
+    poll(&ready, 1, static_cast<int>(std::min<long>(left.count(), 100)));
+  }
+}
+
+// A socket on which a program started by the test says that it is ready, as systemd's
+// notification protocol has it: the program finds it named in NOTIFY_SOCKET and sends
+// "READY=1" there. Weston does so, through its systemd-notify module, once it serves
+// clients.
+class ReadyNotice {
+ public:
+  explicit ReadyNotice(const std::string& folder) : path_(folder + "/ready") {
+    fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (fd_ < 0 || path_.size() >= sizeof(address.sun_path)) return;
+    std::strcpy(address.sun_path, path_.c_str());
+    if (bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~ReadyNotice() {
+    if (fd_ >= 0) close(fd_);
+    unlink(path_.c_str());
+  }
+  ReadyNotice(const ReadyNotice&) = delete;
+  ReadyNotice& operator=(const ReadyNotice&) = delete;
+
+  bool open() const { return fd_ >= 0; }
+  std::string variable() const { return "NOTIFY_SOCKET=" + path_; }
+  // Waits for "READY=1" while `program` runs; false when it ends or the time is up first.
+  bool wait(Process& program, Milliseconds timeout) const {
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline && program.running()) {
+      pollfd ready{fd_, POLLIN, 0};
+      if (poll(&ready, 1, 100) <= 0) continue;
+      char message[256] = {};
+      const ssize_t size = recv(fd_, message, sizeof(message) - 1, 0);
+      // One message may carry several assignments, one a line.
+      if (size > 0 && ("\n" + std::string(message, static_cast<std::size_t>(size)) + "\n")
+                              .find("\nREADY=1\n") != std::string::npos)
+        return true;
+    }
+    return false;
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
 
 // Sets `name` in `env` to `value`, in place of any value it had: a program reads the
 // first entry of a name, so one added after an inherited entry would go unseen.
@@ -200,27 +272,102 @@ std::vector<std::string> XServer::environment() const {
   return env;
 }
 
+namespace {
+
+// Whether the root window names the window manager's check window: a window manager sets
+// it once it has taken the screen (selected SubstructureRedirect on the root window).
+bool windowManagerNamed(Display* display, Atom check) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* value = nullptr;
+  const bool named =
+      XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                         &format, &count, &after, &value) == Success &&
+      value != nullptr && count == 1;
+  if (value != nullptr) XFree(value);
+  return named;
+}
+
+Bool isPropertyChange(Display*, XEvent* event, XPointer atom) {
+  return event->type == PropertyNotify &&
+         event->xproperty.atom == *reinterpret_cast<const Atom*>(atom);
+}
+
+Bool isMapOf(Display*, XEvent* event, XPointer window) {
+  return event->type == MapNotify && event->xmap.window == *reinterpret_cast<const Window*>(window);
+}
+
+}  // namespace
+
 bool XServer::startWindowManager() {
   windowManager_ = Process::start({"openbox", "--sm-disable"}, environment());
   if (!windowManager_) return false;
-  // A window manager announces itself on the root window once it manages the screen.
+  const auto deadline = Clock::now() + DesktopStartTimeout;
+  const auto running = [&] { return windowManager_->running(); };
+  // A window manager announces itself on the root window once it has taken the screen.
   Display* display = connection_->display;
-  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-  const auto deadline = std::chrono::steady_clock::now() + ServerStartTimeout;
-  while (std::chrono::steady_clock::now() < deadline && windowManager_->running()) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* value = nullptr;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
-                           &type, &format, &count, &after, &value) == Success &&
-        value != nullptr) {
-      XFree(value);
-      if (count == 1) return true;
+  Window root = DefaultRootWindow(display);
+  Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  XSelectInput(display, root, PropertyChangeMask);
+  while (!windowManagerNamed(display, check))
+    if (!waitForEvent(display, isPropertyChange, reinterpret_cast<XPointer>(&check), deadline,
+                      running)) {
+      XSelectInput(display, root, NoEventMask);
+      return false;
     }
-    std::this_thread::sleep_for(Milliseconds(20));
+  XSelectInput(display, root, NoEventMask);
+  XSync(display, False);
+  XEvent ignored{};
+  while (XCheckTypedWindowEvent(display, root, PropertyNotify, &ignored) == True) {
   }
-  return false;
+  // Openbox announces itself before it reads its configuration and theme (which builds
+  // fontconfig's caches on a fresh machine, for seconds), and takes on windows only after
+  // that: it is ready once it has shown a window of the test's own.
+  return windowManagerSettled(deadline);
+}
+
+bool XServer::settleWindowManager() {
+  return windowManagerSettled(Clock::now() + DesktopStartTimeout);
+}
+
+bool XServer::windowManagerSettled(std::chrono::steady_clock::time_point deadline) {
+  // A window manager maps a window when it handles the request to map it, in the order
+  // of everything asked of it: once the window shows, what came before has been handled.
+  // A request that comes while it starts may be dropped (openbox drops it between taking
+  // the screen and its first pass over the windows already shown, and the window then
+  // never shows): a probe that does not show is replaced by a new one, after a wait that
+  // doubles from 100 ms to 2 s.
+  Display* display = connection_->display;
+  Milliseconds patience(100);
+  for (;;) {
+    if (!windowManager_ || !windowManager_->running()) return false;
+    Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 16, 16, 0, 0, 0);
+    XStoreName(display, probe, "e2e-window-manager-probe");
+    // It never takes the keyboard's focus from the window that has it: it takes no input,
+    // and asks not to be focused as it shows (a user time of 0).
+    XWMHints hints{};
+    hints.flags = InputHint;
+    hints.input = False;
+    XSetWMHints(display, probe, &hints);
+    const long noUserTime = 0;
+    XChangeProperty(display, probe, XInternAtom(display, "_NET_WM_USER_TIME", False), XA_CARDINAL,
+                    32, PropModeReplace, reinterpret_cast<const unsigned char*>(&noUserTime), 1);
+    XSelectInput(display, probe, StructureNotifyMask);
+    XMapWindow(display, probe);
+    const bool shown = waitForEvent(display, isMapOf, reinterpret_cast<XPointer>(&probe),
+                                    std::min(deadline, Clock::now() + patience),
+                                    [&] { return windowManager_->running(); });
+    XDestroyWindow(display, probe);
+    XSync(display, False);
+    // Its notices too, that nothing else reads.
+    XEvent ignored{};
+    while (XCheckWindowEvent(display, probe, StructureNotifyMask, &ignored) == True) {
+    }
+    if (shown) return true;
+    if (Clock::now() >= deadline) return false;
+    patience = std::min(patience * 2, Milliseconds(2000));
+  }
 }
 
 bool XServer::startWayland(Compositor compositor) {
@@ -257,11 +404,20 @@ bool XServer::startWayland(Compositor compositor) {
     env.insert(env.end(), {"WLR_BACKENDS=x11", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"});
   }
   setVariable(env, "XDG_RUNTIME_DIR", runtime);
+  // Weston says when it serves clients; sway does not, and is ready once it has made its
+  // socket and shows its output's window.
+  const ReadyNotice notice(scratch_);
+  if (compositor == Compositor::Weston) {
+    if (!notice.open()) return false;
+    argv.push_back("--modules=systemd-notify.so");
+    env.push_back(notice.variable());
+  }
   compositor_ = Process::start(argv, env);
   if (!compositor_) return false;
-  // A compositor serves clients once it has made its socket and shows its output's window.
-  const auto deadline = std::chrono::steady_clock::now() + ServerStartTimeout;
-  while (std::chrono::steady_clock::now() < deadline && compositor_->running()) {
+  const auto deadline = Clock::now() + DesktopStartTimeout;
+  if (compositor == Compositor::Weston && !notice.wait(*compositor_, DesktopStartTimeout))
+    return false;
+  while (Clock::now() < deadline && compositor_->running()) {
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(runtime, ignored)) {
       const std::string name = entry.path().filename().string();
@@ -274,6 +430,40 @@ bool XServer::startWayland(Compositor compositor) {
     std::this_thread::sleep_for(Milliseconds(20));
   }
   return false;
+}
+
+std::unique_ptr<HeadlessWayland> HeadlessWayland::start() {
+  std::unique_ptr<HeadlessWayland> wayland(new HeadlessWayland);
+  wayland->scratch_ = makeScratchFolder();
+  if (wayland->scratch_.empty()) return nullptr;
+  const ReadyNotice notice(wayland->scratch_);
+  if (!notice.open()) return nullptr;
+  std::vector<std::string> env = cleanEnvironment();
+  setVariable(env, "XDG_RUNTIME_DIR", wayland->scratch_);
+  env.push_back(notice.variable());
+  wayland->compositor_ =
+      Process::start({"weston", "--backend=headless-backend.so", "--socket=wayland-e2e",
+                      "--idle-time=0", "--modules=systemd-notify.so"},
+                     env);
+  if (!wayland->compositor_ || !notice.wait(*wayland->compositor_, DesktopStartTimeout))
+    return nullptr;
+  return wayland;
+}
+
+HeadlessWayland::~HeadlessWayland() {
+  if (compositor_) {
+    compositor_->signal(SIGTERM);
+    compositor_->waitForExit(Milliseconds(3000));
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch_, ignored);
+}
+
+std::vector<std::string> HeadlessWayland::environment() const {
+  std::vector<std::string> env = cleanEnvironment();
+  setVariable(env, "XDG_RUNTIME_DIR", scratch_);
+  env.push_back("WAYLAND_DISPLAY=wayland-e2e");
+  return env;
 }
 
 std::string XServer::compositorReport() {
@@ -468,6 +658,35 @@ std::optional<WindowInfo> XServer::findWindow(const std::string& title) {
   }
   if (children != nullptr) XFree(children);
   return found;
+}
+
+namespace {
+
+Bool isAnyMap(Display*, XEvent* event, XPointer) {
+  return event->type == MapNotify;
+}
+
+}  // namespace
+
+std::optional<WindowInfo> XServer::waitForShown(const std::string& title, Milliseconds timeout,
+                                                const std::function<bool()>& stillWorth) {
+  const auto deadline = Clock::now() + timeout;
+  Display* display = connection_->display;
+  const Window root = DefaultRootWindow(display);
+  // Every window mapped on the root window is told of from here on; one mapped before
+  // is found by the first look.
+  XSelectInput(display, root, SubstructureNotifyMask);
+  XSync(display, False);
+  std::optional<WindowInfo> window;
+  while (!(window = findWindow(title)) &&
+         waitForEvent(display, isAnyMap, nullptr, deadline, stillWorth)) {
+  }
+  XSelectInput(display, root, NoEventMask);
+  XSync(display, False);
+  XEvent ignored{};
+  while (XCheckWindowEvent(display, root, SubstructureNotifyMask, &ignored) == True) {
+  }
+  return window;
 }
 
 std::vector<unsigned long> XServer::windowIcon(unsigned long window) {

@@ -6,7 +6,9 @@
 // sit directly on the root window. A Wayland compositor (weston) can be nested in it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,8 +80,11 @@ class XServer {
   // cleanEnvironment() with DISPLAY set to this server.
   std::vector<std::string> environment() const;
 
-  // Starts openbox and waits until it manages the screen; false when it does not.
+  // Starts openbox and waits until it manages windows; false when it does not.
   bool startWindowManager();
+  // Waits until the window manager has handled everything asked of it so far (a mode
+  // switch, a window's request); false when it does not.
+  bool settleWindowManager();
   // Starts a Wayland compositor nested in this server, its output the screen's size, and
   // waits until it accepts Wayland clients; false when it does not. Weston draws no
   // window frames; sway (a tiling one) draws them where a client asks it to.
@@ -114,6 +119,11 @@ class XServer {
 
   // The viewable top-level window with this title, if there is one.
   std::optional<WindowInfo> findWindow(const std::string& title);
+  // The window with this title the moment it shows: looked for again each time the server
+  // tells that a window has been mapped, with no pause; nothing when `timeout` passes or
+  // `stillWorth` turns false first.
+  std::optional<WindowInfo> waitForShown(const std::string& title, Milliseconds timeout,
+                                         const std::function<bool()>& stillWorth);
   // The icon the window carries for window managers (_NET_WM_ICON): width, height, then
   // the pixels as 0xAARRGGBB; empty while it has none.
   std::vector<unsigned long> windowIcon(unsigned long window);
@@ -148,6 +158,8 @@ class XServer {
                                          std::unique_ptr<XServer> server);
   // Whether any top-level window is shown.
   bool anyWindowShown();
+  // Shows a window of the test's own and waits until the window manager has mapped it.
+  bool windowManagerSettled(std::chrono::steady_clock::time_point deadline);
   // Sends a client message about `window` to the root window, as pagers and buttons do.
   void sendToRoot(unsigned long window, const char* type, std::initializer_list<long> data);
 
@@ -159,6 +171,25 @@ class XServer {
   std::string waylandSocket_;  // the compositor's socket: its name, then its path
   struct Connection;
   std::unique_ptr<Connection> connection_;
+};
+
+// A Wayland compositor with no X server, no seat and no input devices at all: weston's
+// headless backend, as kiosks, remote sessions and test machines run one.
+class HeadlessWayland {
+ public:
+  // Starts it and waits until it serves clients; nothing when it does not.
+  static std::unique_ptr<HeadlessWayland> start();
+  ~HeadlessWayland();
+  HeadlessWayland(const HeadlessWayland&) = delete;
+  HeadlessWayland& operator=(const HeadlessWayland&) = delete;
+
+  // cleanEnvironment() with the compositor's socket and no X display.
+  std::vector<std::string> environment() const;
+
+ private:
+  HeadlessWayland() = default;
+  std::string scratch_;  // its runtime folder
+  std::optional<Process> compositor_;
 };
 
 }  // namespace e2e
