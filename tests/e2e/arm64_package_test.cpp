@@ -15,16 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-CommandResult shell(const std::string& command, Milliseconds timeout) {
-  std::vector<std::string> env = cleanEnvironment();
-  env.push_back("LC_ALL=C.UTF-8");
-  return runCommand({"sh", "-c", command + " 2>&1"}, env, timeout);
-}
-
-std::string quoted(const fs::path& path) {
-  return "'" + path.string() + "'";
-}
-
 class Arm64Package : public ProgramTest {
  protected:
   void SetUp() override {
@@ -37,8 +27,9 @@ class Arm64Package : public ProgramTest {
   void TearDown() override {
     ProgramTest::TearDown();
     if (made_) {
-      const CommandResult removed = shell(
-          std::string(COMBINACIONES_ARM64_ROOT) + " remove " + quoted(root()), Milliseconds(60000));
+      const CommandResult removed =
+          runShell(std::string(COMBINACIONES_ARM64_ROOT) + " remove " + shellQuoted(root()),
+                   Milliseconds(60000));
       EXPECT_EQ(removed.status, 0) << removed.output;
     }
     if (!scratch_.empty()) fs::remove_all(scratch_);
@@ -53,29 +44,30 @@ class Arm64Package : public ProgramTest {
 TEST_F(Arm64Package, InstallsWithAptInAFreshRootAndRunsToTheSummary) {
   // Packed from what the ARM build built, as `cpack -G DEB` in it does.
   const CommandResult packed =
-      shell(std::string(COMBINACIONES_CPACK) + " --config '" + COMBINACIONES_ARM64_CPACK_CONFIG +
-                "' -G DEB -D CPACK_CMAKE_GENERATOR=Ninja -B " + quoted(scratch_ / "out"),
-            Milliseconds(120000));
+      runShell(std::string(COMBINACIONES_CPACK) + " --config '" + COMBINACIONES_ARM64_CPACK_CONFIG +
+                   "' -G DEB -D CPACK_CMAKE_GENERATOR=Ninja -B " + shellQuoted(scratch_ / "out"),
+               Milliseconds(120000));
   ASSERT_EQ(packed.status, 0) << packed.output;
   const fs::path deb =
       scratch_ / "out" / ("combinaciones_" + std::string(COMBINACIONES_VERSION) + "_arm64.deb");
   ASSERT_TRUE(fs::exists(deb)) << packed.output;
-  EXPECT_EQ(shell("dpkg-deb -f " + quoted(deb) + " Architecture", Milliseconds(5000)).output,
-            "arm64\n");
+  EXPECT_EQ(
+      runShell("dpkg-deb -f " + shellQuoted(deb) + " Architecture", Milliseconds(5000)).output,
+      "arm64\n");
   // dpkg-shlibdeps worked the dependencies out for arm64: SDL2 among them.
   const std::string depends =
-      shell("dpkg-deb -f " + quoted(deb) + " Depends", Milliseconds(5000)).output;
+      runShell("dpkg-deb -f " + shellQuoted(deb) + " Depends", Milliseconds(5000)).output;
   EXPECT_NE(depends.find("libsdl2-2.0-0"), std::string::npos) << depends;
   EXPECT_NE(depends.find("libc6"), std::string::npos) << depends;
 
   made_ = true;
-  const CommandResult made =
-      shell(std::string(COMBINACIONES_ARM64_ROOT) + " make " + quoted(root()) + " " + quoted(deb),
-            Milliseconds(1200000));
+  const CommandResult made = runShell(std::string(COMBINACIONES_ARM64_ROOT) + " make " +
+                                          shellQuoted(root()) + " " + shellQuoted(deb),
+                                      Milliseconds(1200000));
   ASSERT_EQ(made.status, 0) << made.output;
-  EXPECT_EQ(shell("chroot " + quoted(root()) + " dpkg-query -W -f='${Status} ${Architecture}' " +
-                      "combinaciones",
-                  Milliseconds(60000))
+  EXPECT_EQ(runShell("chroot " + shellQuoted(root()) +
+                         " dpkg-query -W -f='${Status} ${Architecture}' " + "combinaciones",
+                     Milliseconds(60000))
                 .output,
             "install ok installed arm64");
 

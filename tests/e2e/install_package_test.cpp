@@ -31,17 +31,6 @@ std::string trimmed(std::string text) {
   return text;
 }
 
-// A shell command's status and what it wrote to standard output and standard error.
-CommandResult shell(const std::string& command, Milliseconds timeout = Milliseconds(20000)) {
-  std::vector<std::string> env = cleanEnvironment();
-  env.push_back("LC_ALL=C.UTF-8");
-  return runCommand({"sh", "-c", command + " 2>&1"}, env, timeout);
-}
-
-std::string quoted(const fs::path& path) {
-  return "'" + path.string() + "'";
-}
-
 // The package is built once for all the tests of this file, into a scratch folder.
 class InstallPackage : public ProgramTest {
  protected:
@@ -53,16 +42,16 @@ class InstallPackage : public ProgramTest {
     // the Makefiles' pre-install step (a build, of everything, inside a test); naming a
     // generator that has no such step packs what is built, as `cmake --install` would.
     const CommandResult packed =
-        shell(std::string(COMBINACIONES_CPACK) + " --config '" + COMBINACIONES_CPACK_CONFIG +
-                  "' -G DEB -D CPACK_CMAKE_GENERATOR=Ninja -B " + quoted(*scratch_ / "out"),
-              Milliseconds(120000));
+        runShell(std::string(COMBINACIONES_CPACK) + " --config '" + COMBINACIONES_CPACK_CONFIG +
+                     "' -G DEB -D CPACK_CMAKE_GENERATOR=Ninja -B " + shellQuoted(*scratch_ / "out"),
+                 Milliseconds(120000));
     packOutput_ = new std::string(packed.output);
     if (packed.status != 0) return;
     for (const auto& entry : fs::directory_iterator(*scratch_ / "out"))
       if (entry.path().extension() == ".deb") package_ = new fs::path(entry.path());
     if (package_ == nullptr) return;
     const fs::path root = *scratch_ / "root";
-    if (shell("dpkg-deb -x " + quoted(*package_) + " " + quoted(root)).status == 0)
+    if (runShell("dpkg-deb -x " + shellQuoted(*package_) + " " + shellQuoted(root)).status == 0)
       root_ = new fs::path(root);
   }
 
@@ -82,7 +71,7 @@ class InstallPackage : public ProgramTest {
   }
 
   static std::string field(const std::string& name) {
-    return trimmed(shell("dpkg-deb -f " + quoted(*package_) + " " + name).output);
+    return trimmed(runShell("dpkg-deb -f " + shellQuoted(*package_) + " " + name).output);
   }
 
   static inline fs::path* scratch_ = nullptr;
@@ -92,7 +81,7 @@ class InstallPackage : public ProgramTest {
 };
 
 TEST_F(InstallPackage, IsNamedAndDescribedForDebian) {
-  const std::string arch = trimmed(shell("dpkg --print-architecture").output);
+  const std::string arch = trimmed(runShell("dpkg --print-architecture").output);
   EXPECT_EQ(package_->filename().string(),
             std::string("combinaciones_") + COMBINACIONES_VERSION + "_" + arch + ".deb");
   EXPECT_EQ(field("Package"), "combinaciones");
@@ -113,7 +102,7 @@ TEST_F(InstallPackage, IsNamedAndDescribedForDebian) {
 // cpack alone, in a mount namespace of its own.
 TEST_F(InstallPackage, PackingWithoutDpkgShlibdepsFails) {
   const fs::path out = *scratch_ / "without-shlibdeps";
-  const CommandResult packed = shell(
+  const CommandResult packed = runShell(
       "unshare --mount sh -c 'mount --bind /dev/null \"$(command -v dpkg-shlibdeps)\" && exec " +
           std::string(COMBINACIONES_CPACK) + " --config " + COMBINACIONES_CPACK_CONFIG +
           " -G DEB -D CPACK_CMAKE_GENERATOR=Ninja -B " + out.string() + "'",
@@ -142,7 +131,7 @@ TEST_F(InstallPackage, InstallsProgramDesktopEntryAndManualPages) {
         "usr/share/doc/combinaciones/changelog.gz"})
     EXPECT_TRUE(fs::is_regular_file(*root_ / file)) << file;
   // Nothing else: no headers, libraries or test programs.
-  const std::string listing = shell("dpkg-deb -c " + quoted(*package_)).output;
+  const std::string listing = runShell("dpkg-deb -c " + shellQuoted(*package_)).output;
   EXPECT_EQ(listing.find("/include/"), std::string::npos) << listing;
   EXPECT_EQ(listing.find("/lib/"), std::string::npos) << listing;
   EXPECT_EQ(listing.find("test"), std::string::npos) << listing;
@@ -150,7 +139,7 @@ TEST_F(InstallPackage, InstallsProgramDesktopEntryAndManualPages) {
 
 TEST_F(InstallPackage, DesktopEntryIsValidAndBilingual) {
   const fs::path entry = *root_ / "usr/share/applications/combinaciones.desktop";
-  const CommandResult validated = shell("desktop-file-validate " + quoted(entry));
+  const CommandResult validated = runShell("desktop-file-validate " + shellQuoted(entry));
   EXPECT_EQ(validated.status, 0);
   EXPECT_EQ(validated.output, "");
   const std::string text = readFile(entry);
@@ -193,13 +182,13 @@ TEST_F(InstallPackage, ManualPagesFormatWithoutWarnings) {
   } pages[] = {{"usr/share/man/man1/combinaciones.1.gz", "NAME", "EXIT STATUS"},
                {"usr/share/man/es/man1/combinaciones.1.gz", "NOMBRE", "ESTADO DE SALIDA"}};
   for (const auto& page : pages) {
-    const std::string file = quoted(*root_ / page.path);
-    const CommandResult warnings = shell(
+    const std::string file = shellQuoted(*root_ / page.path);
+    const CommandResult warnings = runShell(
         "MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 " + file + " >/dev/null");
     EXPECT_EQ(warnings.status, 0) << page.path;
     EXPECT_EQ(warnings.output, "") << page.path;
     // Into a pipe, man gives plain text.
-    const std::string text = shell("MANWIDTH=80 man -E UTF-8 -l " + file).output;
+    const std::string text = runShell("MANWIDTH=80 man -E UTF-8 -l " + file).output;
     EXPECT_NE(text.find(page.heading), std::string::npos) << text;
     EXPECT_NE(text.find(page.statusHeading), std::string::npos) << text;
     EXPECT_NE(text.find("combinaciones - "), std::string::npos) << text;

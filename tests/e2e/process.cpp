@@ -173,4 +173,14 @@ CommandResult runCommand(const std::vector<std::string>& argv, const std::vector
   return result;
 }
 
+CommandResult runShell(const std::string& command, Milliseconds timeout) {
+  std::vector<std::string> env = cleanEnvironment();
+  env.push_back("LC_ALL=C.UTF-8");
+  return runCommand({"sh", "-c", command + " 2>&1"}, env, timeout);
+}
+
+std::string shellQuoted(const std::filesystem::path& path) {
+  return "'" + path.string() + "'";
+}
+
 }  // namespace e2e

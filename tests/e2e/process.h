@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,5 +58,10 @@ struct CommandResult {
 };
 CommandResult runCommand(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                          Milliseconds timeout = Milliseconds(5000));
+
+// A shell command line run to its end in the C.UTF-8 locale, with its standard error in
+// its output; and a path in single quotes for such a line.
+CommandResult runShell(const std::string& command, Milliseconds timeout = Milliseconds(20000));
+std::string shellQuoted(const std::filesystem::path& path);
 
 }  // namespace e2e
