@@ -50,6 +50,17 @@
       event.preventDefault();
     }
   }, true);
+  // The screen in the middle of the page at whole pixels, the line under it.
+  function place() {
+    var left = Math.max(0, Math.floor((window.innerWidth - 800) / 2));
+    var top = Math.max(0, Math.floor((window.innerHeight - 600) / 2));
+    screenBox.style.left = left + 'px';
+    screenBox.style.top = top + 'px';
+    message.style.top = (top + 608) + 'px';
+  }
+  place();
+  window.addEventListener('resize', place);
+
   canvas.addEventListener('mousedown', function () { canvas.focus(); });
   canvas.focus();
 

@@ -3,7 +3,9 @@
 // the tab ends it, with the page.
 #include <emscripten/emscripten.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "screen/system/program.h"
 
@@ -30,14 +32,16 @@ void keepEndingsOffThisThread() {}
 }
 
 // The page stays when the program ends: it is told, and shows that the program has ended
-// (the page's programEnded) under the last picture.
+// (the page's programEnded) under the last picture. The worker then waits, idle, until the
+// page goes: ending the runtime from a worker is reported in the page's console as an
+// uncaught error, and nothing is left to free.
 [[noreturn]] void endProcess(int status) {
   MAIN_THREAD_EM_ASM(
       {
         if (Module['programEnded']) Module['programEnded']($0);
       },
       status);
-  emscripten_force_exit(status);
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(24));
 }
 
 }  // namespace screen

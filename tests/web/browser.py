@@ -21,7 +21,7 @@ CHROMIUM_FLAGS = [
     "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
     "--disable-background-networking", "--disable-component-update", "--disable-sync",
     "--disable-renderer-backgrounding", "--disable-background-timer-throttling",
-    "--autoplay-policy=no-user-gesture-required", "--window-size=1024,768",
+    "--autoplay-policy=no-user-gesture-required", "--window-size=1024,900",
     "--force-device-scale-factor=1",
 ]
 
