@@ -132,6 +132,12 @@ class Browser:
     def alt_enter(self):
         ActionChains(self.driver).key_down(Keys.ALT).send_keys(Keys.ENTER).key_up(Keys.ALT).perform()
 
+    def leave_full_screen_as_the_browser(self):
+        """What the browser does on Esc or F11 in full screen: its window leaves it."""
+        window = self.driver.execute_cdp_cmd("Browser.getWindowForTarget", {})["windowId"]
+        self.driver.execute_cdp_cmd("Browser.setWindowBounds",
+                                    {"windowId": window, "bounds": {"windowState": "normal"}})
+
     def canvas_box(self):
         box = self.js("var r = document.getElementById('canvas').getBoundingClientRect();"
                       "return [r.left, r.top, r.width, r.height];")
