@@ -25,3 +25,6 @@ set(web_link_options
     -sPROXY_TO_PTHREAD -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
     -sMAXIMUM_MEMORY=${WebHeapMaximum} -sPTHREAD_POOL_SIZE=2)
 add_compile_options(-Wno-dollar-in-identifier-extension)  # EM_ASM names its arguments $0, $1...
+# The line input catches a failed allocation (std::bad_alloc): C++ exceptions are caught.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions -Wno-pthreads-mem-growth)

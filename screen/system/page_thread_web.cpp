@@ -1,5 +1,4 @@
 #include <emscripten/emscripten.h>
-#include <emscripten/eventloop.h>
 #include <emscripten/threading.h>
 
 #include "screen/system/page_thread.h"
@@ -7,24 +6,35 @@
 namespace screen {
 namespace {
 
+// The page's own interval timer. Emscripten's (emscripten_set_interval) counts as work that
+// keeps the runtime alive, and when the last one is cleared a runtime built to end with main
+// (the unit tests' under node) ends there and then, under the worker still running main.
+// The display's timer is no reason to keep the program, or to end it.
+// clang-format off
+EM_JS(int, setPageInterval, (void* callback, void* context, double periodMs), {
+  return setInterval(function() { wasmTable.get(callback)(context); }, periodMs);
+});
+EM_JS(void, clearPageInterval, (int id), { clearInterval(id); });
+// clang-format on
+
 struct Timer {
   bool (*tick)(void*);
   void* context;
   double periodMs;
-  long id;
+  int id;
 };
 
 void onTimer(void* timer) {
   auto* self = static_cast<Timer*>(timer);
   if (self->tick(self->context)) return;
-  emscripten_clear_interval(self->id);
+  clearPageInterval(self->id);
   delete self;
 }
 
 // On the page's thread, handed over by the worker.
 void startTimer(void* timer) {
   auto* self = static_cast<Timer*>(timer);
-  self->id = emscripten_set_interval(onTimer, self->periodMs, self);
+  self->id = setPageInterval(reinterpret_cast<void*>(&onTimer), self, self->periodMs);
 }
 
 }  // namespace
