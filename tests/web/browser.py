@@ -13,6 +13,7 @@ import zlib
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.common.keys import Keys
 
 # As root the sandbox cannot start; the rest keeps Chromium from reaching for the network
@@ -96,7 +97,18 @@ class Browser:
             options.add_argument(flag)
         options.add_argument("--user-data-dir=" + self.profile)
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-        self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        # Chromium on a loaded machine now and then misses chromedriver's start-up time;
+        # a failed start is tried again, the test's own waits never are.
+        for attempt in range(3):
+            try:
+                self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"),
+                                               options=options)
+                break
+            except WebDriverException:
+                if attempt == 2:
+                    raise
+                shutil.rmtree(self.profile, ignore_errors=True)
+                os.makedirs(self.profile)
         self.log = []
         if before_load:
             self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",

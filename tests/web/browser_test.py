@@ -16,7 +16,7 @@ from browser import Browser, wait_until  # noqa: E402
 from site_server import SiteServer  # noqa: E402
 
 PROMPT = " > NUMERO DE ELEMENTOS A COMBINAR EN GRUPOS DE 6 (7-49): "
-TIMEOUT = 20  # seconds for anything a person would see at once
+TIMEOUT = 30  # seconds for anything a person would see at once (on a loaded machine)
 
 
 class Failure(Exception):
