@@ -28,3 +28,7 @@ add_compile_options(-Wno-dollar-in-identifier-extension)  # EM_ASM names its arg
 # The line input catches a failed allocation (std::bad_alloc): C++ exceptions are caught.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions -Wno-pthreads-mem-growth)
+# Link-time optimisation, as the native build has it: the listing's small calls inline
+# across files. Asked at compile time only: Debian's Emscripten links the objects' bitcode
+# together with its prebuilt libraries, which have no link-time form.
+add_compile_options(-flto)
