@@ -25,8 +25,12 @@ set(web_link_options
     -sPROXY_TO_PTHREAD -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
     -sMAXIMUM_MEMORY=${WebHeapMaximum} -sPTHREAD_POOL_SIZE=2)
 add_compile_options(-Wno-dollar-in-identifier-extension)  # EM_ASM names its arguments $0, $1...
-# The line input catches a failed allocation (std::bad_alloc): C++ exceptions are caught.
-add_compile_options(-fexceptions)
+# The line input catches a failed allocation (std::bad_alloc): C++ exceptions are caught
+# there. Only there: Emscripten catches them through JavaScript, and every call that might
+# throw in code built to catch goes out through a JavaScript stub, which made the listing
+# several times slower when the whole program was built so.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/../screen/keyboard.cpp PROPERTIES
+                            COMPILE_OPTIONS -fexceptions)
 add_link_options(-fexceptions -Wno-pthreads-mem-growth)
 # Link-time optimisation, as the native build has it: the listing's small calls inline
 # across files. Asked at compile time only: Debian's Emscripten links the objects' bitcode
