@@ -376,6 +376,20 @@ void SdlPlatform::closeForm() {
 
 bool SdlPlatform::prepareSurface() {
   if (window_ == nullptr) return false;
+#if defined(__EMSCRIPTEN__)
+  // The canvas is drawn straight from a surface in its own byte order, only the lines that
+  // changed (present): SDL's web framebuffer would copy and convert the whole canvas in
+  // JavaScript at every present.
+  if (private_ == nullptr) {
+    private_ =
+        SDL_CreateRGBSurfaceWithFormat(0, ScreenWidth, ScreenHeight, 32, SDL_PIXELFORMAT_ABGR8888);
+    if (private_ == nullptr) return false;
+    SDL_FillRect(private_, nullptr, SDL_MapRGBA(private_->format, 0, 0, 0, 255));
+  }
+  target_ = private_;
+  targetFormat_ = PixelFormat::Rgba8888;
+  return true;
+#endif
   // Asked for each time: SDL makes a new one when the window changes.
   SDL_Surface* shown = SDL_GetWindowSurface(window_);
   if (shown == nullptr || shown->w < ScreenWidth || shown->h < topOffset_ + ScreenHeight)
@@ -429,6 +443,15 @@ Surface SdlPlatform::surface() {
 
 void SdlPlatform::present(int firstLine, int lastLine) {
   if (window_ == nullptr || target_ == nullptr) return;
+#if defined(__EMSCRIPTEN__)
+  if (wholeSurfaceDirty_) {
+    firstLine = 0;
+    lastLine = ScreenHeight - 1;
+    wholeSurfaceDirty_ = false;
+  }
+  presentOnCanvas(private_->pixels, private_->pitch, firstLine, lastLine - firstLine + 1);
+  return;
+#endif
   unlockSurface();
   SDL_Rect lines{0, topOffset_ + firstLine, ScreenWidth, lastLine - firstLine + 1};
   if (target_ == private_) {

@@ -58,6 +58,17 @@ bool canvasUsable() {
          }) != 0;
 }
 
+void presentOnCanvas(const void* pixels, int pitch, int firstLine, int lines) {
+  EM_ASM(
+      {
+        var start = $0 + $2 * $1;
+        var bytes = HEAPU8.slice(start, start + $3 * $1);
+        var image = new ImageData(new Uint8ClampedArray(bytes.buffer), $1 / 4, $3);
+        Module['canvas'].getContext('2d').putImageData(image, 0, $2);
+      },
+      pixels, pitch, firstLine, lines);
+}
+
 void tellPagePictureShown() {
   EM_ASM({
     if (Module['pictureShown']) Module['pictureShown']();

@@ -12,6 +12,9 @@ bool pageFullScreen();
 void leavePageFullScreen();
 // Whether the page has a canvas the picture can be drawn into.
 bool canvasUsable();
+// Puts picture lines firstLine..firstLine + lines - 1 of a surface in the canvas's own
+// byte order (PixelFormat::Rgba8888, pitch bytes a line) on the canvas.
+void presentOnCanvas(const void* pixels, int pitch, int firstLine, int lines);
 // Tells the page that the picture is up.
 void tellPagePictureShown();
 // SDL empties the canvas when it takes the window down: the last picture is kept before

@@ -282,8 +282,10 @@ TEST(WindowTitle, IsTheFileNameWithoutDirectoryAndExtension) {
 TEST(PixelConversion, EveryPixelConvertsToEachScreenLayout) {
   std::vector<std::uint16_t> source(65536);
   for (int p = 0; p < 65536; ++p) source[p] = static_cast<std::uint16_t>(p);
-  std::vector<std::uint32_t> xrgb(65536);
+  std::vector<std::uint32_t> xrgb(65536), rgba(65536);
   std::vector<std::uint16_t> rgb555(65536), rgb565(65536);
+  screen::convertLine(source.data(), reinterpret_cast<std::uint8_t*>(rgba.data()), 65536,
+                      screen::PixelFormat::Rgba8888);
   screen::convertLine(source.data(), reinterpret_cast<std::uint8_t*>(xrgb.data()), 65536,
                       screen::PixelFormat::Xrgb8888);
   screen::convertLine(source.data(), reinterpret_cast<std::uint8_t*>(rgb555.data()), 65536,
@@ -293,6 +295,9 @@ TEST(PixelConversion, EveryPixelConvertsToEachScreenLayout) {
   for (int p = 0; p < 65536; ++p) {
     const screen::Rgb565 pixel{static_cast<std::uint16_t>(p)};
     ASSERT_EQ(xrgb[p], pixel.toRgb()) << p;
+    // Bytes red, green, blue, alpha: the same components, the other way round, opaque.
+    const std::uint32_t rgb = pixel.toRgb();
+    ASSERT_EQ(rgba[p], 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | rgb >> 16) << p;
     ASSERT_EQ(rgb555[p], pixel.toRgb555()) << p;
     ASSERT_EQ(rgb565[p], p) << p;
   }
