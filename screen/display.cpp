@@ -19,6 +19,9 @@
 #include "screen/platform.h"
 #include "screen/private/display_state.h"
 #include "screen/system/program.h"
+#if defined(__EMSCRIPTEN__)
+#include "screen/system/page_thread.h"
+#endif
 
 namespace screen {
 namespace {
@@ -74,7 +77,16 @@ class OpenDisplay : public DisplayState {
     std::future<bool> up = started.get_future();
     running_ = true;
     displayThreadRuns = true;
+#if defined(__EMSCRIPTEN__)
+    // In the browser the display's thread is the page's own, which runs the passes from a
+    // timer; the program runs on a worker.
+    requested_ = requested;
+    title_ = title;
+    started_ = &started;
+    runOnPageTimer(&OpenDisplay::tickOnPage, this, PassPause.count());
+#else
     thread_ = std::thread([this, requested, &title, &started] { run(requested, title, started); });
+#endif
     return up.get();
   }
 
@@ -85,16 +97,32 @@ class OpenDisplay : public DisplayState {
       std::lock_guard wakeLock(wakeMutex_);
       running_.store(false, std::memory_order_release);
     }
+#if defined(__EMSCRIPTEN__)
+    finished_.wait(false, std::memory_order_acquire);
+#else
     wake_.notify_one();
     if (thread_.joinable()) thread_.join();
+#endif
   }
 
-  bool onDisplayThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+#if defined(__EMSCRIPTEN__)
+  bool onDisplayThread() const {
+    return onPageThread();
+  }
+#else
+  bool onDisplayThread() const {
+    return std::this_thread::get_id() == thread_.get_id();
+  }
+#endif
 
   // The flags drawing sets: those of the page lines when the work page is the shown one,
   // else none, since nothing drawn then needs copying.
-  std::uint8_t* flagsForDrawing() { return work == shown ? changed.data() : nullptr; }
-  void beep() { platform_->beep(); }
+  std::uint8_t* flagsForDrawing() {
+    return work == shown ? changed.data() : nullptr;
+  }
+  void beep() {
+    platform_->beep();
+  }
 
  private:
   // The display thread: brings the window up, refreshes until told to stop or an ending
@@ -103,13 +131,9 @@ class OpenDisplay : public DisplayState {
     // The window system's calls are never interrupted by an ending; the program's thread
     // takes them.
     keepEndingsOffThisThread();
-    const bool up = bringUp(requested, title);
+    const bool up = begin(requested, title, started);
     if (up) {
-      // A raised priority keeps the picture current while the lister keeps a core busy;
-      // without the right to raise it, the thread simply runs at the normal one.
-      raiseThreadPriority();
-      started.set_value(true);
-      while (running_.load(std::memory_order_acquire) && pendingSignal.load() == 0 && !lost_) {
+      while (goesOn()) {
         refreshPass();
         // The pause ends early when the display closes, so that closing waits for no pause.
         std::unique_lock wakeLock(wakeMutex_);
@@ -117,11 +141,31 @@ class OpenDisplay : public DisplayState {
                        [this] { return !running_.load(std::memory_order_acquire); });
       }
     }
-    // Every way out of a display comes here, on the thread that built the window: the
-    // failed open, closeScreen, the end of the program and an ending signal.
+    finish(up, &started);
+  }
+
+  bool begin(DisplayForm requested, const std::string& title, std::promise<bool>& started) {
+    const bool up = bringUp(requested, title);
+    if (up) {
+      // A raised priority keeps the picture current while the lister keeps a core busy;
+      // without the right to raise it, the thread simply runs at the normal one.
+      raiseThreadPriority();
+      started.set_value(true);
+    }
+    return up;
+  }
+
+  bool goesOn() const {
+    return running_.load(std::memory_order_acquire) && pendingSignal.load() == 0 && !lost_;
+  }
+
+  // Every way out of a display comes here, on the thread that built the window: the
+  // failed open, closeScreen, the end of the program and an ending signal.
+  // started is the opening's promise, which is still waiting when the window did not come up.
+  void finish(bool up, std::promise<bool>* started) {
     platform_->closeForm();
     platform_->stop();
-    if (!up) started.set_value(false);
+    if (!up) started->set_value(false);
     displayThreadRuns = false;
     if (const int signal = pendingSignal.load()) endBy(signal);
     // No form could be set up again: the program does not run on without a picture. Only
@@ -130,6 +174,30 @@ class OpenDisplay : public DisplayState {
     if (lost_) std::_Exit(DisplayLostStatus);
   }
 
+#if defined(__EMSCRIPTEN__)
+  // One tick of the page's timer: the window brought up at the first, then a pass each,
+  // and the window taken down at the first after the display is told to close.
+  static bool tickOnPage(void* self) {
+    return static_cast<OpenDisplay*>(self)->tick();
+  }
+  bool tick() {
+    bool goOn = false;
+    if (!begun_) {
+      begun_ = true;
+      up_ = begin(requested_, title_, *started_);
+      goOn = up_;
+    } else if (goesOn()) {
+      refreshPass();
+      goOn = true;
+    }
+    if (goOn) return true;
+    finish(up_, up_ ? nullptr : started_);
+    finished_.store(true, std::memory_order_release);
+    finished_.notify_all();
+    return false;
+  }
+#endif
+
   bool bringUp(DisplayForm requested, const std::string& title) {
     if (!platform_->start(title)) return false;
     if (!platform_->openForm(requested) && !platform_->openForm(otherForm(requested))) return false;
@@ -137,7 +205,9 @@ class OpenDisplay : public DisplayState {
     return true;
   }
 
-  void flagAllLines() { changed.fill(1); }
+  void flagAllLines() {
+    changed.fill(1);
+  }
 
   // Copies the flagged lines of the shown page into the screen's surface, converting them.
   // Returns the first and last line copied (first > last when none was).
@@ -207,6 +277,14 @@ class OpenDisplay : public DisplayState {
   std::atomic<bool> running_{false};
   std::mutex wakeMutex_;  // with wake_, ends the display thread's pause when it must stop
   std::condition_variable wake_;
+#if defined(__EMSCRIPTEN__)
+  DisplayForm requested_ = DisplayForm::Window;
+  std::string title_;
+  std::promise<bool>* started_ = nullptr;  // start's own, which waits until it is set
+  bool begun_ = false;
+  bool up_ = false;
+  std::atomic<bool> finished_{false};  // set once the page's thread has taken the window down
+#endif
 };
 
 DisplayLock displayLock;

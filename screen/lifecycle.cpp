@@ -4,6 +4,7 @@
 
 #include "screen/display.h"
 #include "screen/draw_target.h"
+#include "screen/system/program.h"
 #include "screen/text.h"
 
 namespace screen {
@@ -46,7 +47,9 @@ void closeScreen() {
 }
 
 void endProgram(int status) {
-  std::exit(status);
+  // Closed here rather than left to the exit action: the browser's runtime runs none.
+  closeScreen();
+  endProcess(status);
 }
 
 }  // namespace screen

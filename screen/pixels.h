@@ -23,6 +23,10 @@ inline void convertLine(const std::uint16_t* source, std::uint8_t* target, int p
       for (int x = 0; x < pixels; ++x)
         reinterpret_cast<std::uint32_t*>(target)[x] = Rgb565{source[x]}.toRgb();
       break;
+    case PixelFormat::Rgba8888:
+      for (int x = 0; x < pixels; ++x)
+        reinterpret_cast<std::uint32_t*>(target)[x] = Rgb565{source[x]}.toRgbaBytes();
+      break;
   }
 }
 

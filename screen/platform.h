@@ -17,8 +17,9 @@ enum class DisplayForm { Window, FullScreen };
 // connection), or no form of the window could be set up again.
 constexpr int DisplayLostStatus = 1;
 
-// Pixel layouts of a screen; lines of the 5-6-5 page are converted into them.
-enum class PixelFormat { Rgb565, Rgb555, Xrgb8888 };
+// Pixel layouts of a screen; lines of the 5-6-5 page are converted into them. Rgba8888 is
+// the browser canvas's: the bytes red, green, blue and an opaque alpha.
+enum class PixelFormat { Rgb565, Rgb555, Xrgb8888, Rgba8888 };
 
 // The memory the display thread writes converted page lines into.
 struct Surface {

@@ -31,6 +31,10 @@ struct Rgb565 {
   // Widened to 8 bits a component as 0xRRGGBB: each field in the high bits, the low bits
   // zero, so white shows as 0xF8FCF8.
   constexpr std::uint32_t toRgb() const { return red() << 19 | green() << 10 | blue() << 3; }
+  // The canvas's bytes red, green, blue, alpha as one little-endian word, fully opaque.
+  constexpr std::uint32_t toRgbaBytes() const {
+    return 0xFF000000u | blue() << 19 | green() << 10 | red() << 3;
+  }
   // The 5-5-5 layout: the lowest green bit is dropped.
   constexpr std::uint16_t toRgb555() const {
     return static_cast<std::uint16_t>(red() << 10 | (green() >> 1) << 5 | blue());

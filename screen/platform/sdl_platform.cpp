@@ -24,6 +24,9 @@
 #if defined(_WIN32)
 #include "screen/platform/windows_screen.h"
 #endif
+#if defined(__EMSCRIPTEN__)
+#include "screen/platform/web_screen.h"
+#endif
 
 // Exported by SDL since 2.0.16, but declared in its header only by later versions.
 extern "C" DECLSPEC void SDLCALL SDL_TLSCleanup(void);
@@ -185,6 +188,19 @@ bool SdlPlatform::start(const std::string& title) {
 }
 
 void SdlPlatform::stop() {
+#if defined(__EMSCRIPTEN__)
+  // The page's canvas stays as the window in both forms (closeForm) until here, and the
+  // last picture stays on it after.
+  if (window_ != nullptr) {
+    unlockSurface();
+    holdPicture();
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    target_ = nullptr;
+    if (private_ != nullptr) SDL_FreeSurface(private_);
+    private_ = nullptr;
+  }
+#endif
   if (videoStarted_) {
     SDL_StopTextInput();
     if (arrow_ != nullptr) SDL_FreeCursor(arrow_);
@@ -193,6 +209,9 @@ void SdlPlatform::stop() {
     quitSdlSubsystem(SDL_INIT_VIDEO);
     videoStarted_ = false;
   }
+#if defined(__EMSCRIPTEN__)
+  showHeldPicture();
+#endif
   // SDL frees what it keeps per thread (its error message) only on threads it started;
   // the display thread is the program's own, so it hands that back before it ends.
   SDL_TLSCleanup();
@@ -200,6 +219,18 @@ void SdlPlatform::stop() {
 
 bool SdlPlatform::openForm(DisplayForm form) {
   if (!videoStarted_) return false;
+#if defined(__EMSCRIPTEN__)
+  // In the browser both forms are the one canvas, and the full screen is the page's own,
+  // which only the page can enter (on Alt+Enter): the form follows the page's.
+  if (form == DisplayForm::FullScreen && !pageFullScreen()) return false;
+  if (window_ != nullptr) {
+    if (form == DisplayForm::Window) leavePageFullScreen();
+    form_ = form;
+    wholeSurfaceDirty_ = true;
+    return true;
+  }
+  if (!canvasUsable()) return false;
+#endif
   closeForm();
   form_ = form;
   const bool opened = form == DisplayForm::Window ? openWindow() : openFullScreen();
@@ -226,6 +257,9 @@ bool SdlPlatform::openForm(DisplayForm form) {
   SDL_RaiseWindow(window_);
   SDL_StartTextInput();
   clearToBlack();
+#if defined(__EMSCRIPTEN__)
+  tellPagePictureShown();
+#endif
   return true;
 }
 
@@ -317,6 +351,11 @@ bool SdlPlatform::openSwitchedFullScreen() {
 
 void SdlPlatform::closeForm() {
   if (window_ == nullptr) return;
+#if defined(__EMSCRIPTEN__)
+  // The canvas stays until stop(); the full screen is the page's.
+  if (form_ == DisplayForm::FullScreen) leavePageFullScreen();
+  return;
+#endif
   unlockSurface();
   if (form_ == DisplayForm::FullScreen) {
     // The picture's area goes black before the desktop's mode comes back.
@@ -344,6 +383,20 @@ void SdlPlatform::closeForm() {
 
 bool SdlPlatform::prepareSurface() {
   if (window_ == nullptr) return false;
+#if defined(__EMSCRIPTEN__)
+  // The canvas is drawn straight from a surface in its own byte order, only the lines that
+  // changed (present): SDL's web framebuffer would copy and convert the whole canvas in
+  // JavaScript at every present.
+  if (private_ == nullptr) {
+    private_ =
+        SDL_CreateRGBSurfaceWithFormat(0, ScreenWidth, ScreenHeight, 32, SDL_PIXELFORMAT_ABGR8888);
+    if (private_ == nullptr) return false;
+    SDL_FillRect(private_, nullptr, SDL_MapRGBA(private_->format, 0, 0, 0, 255));
+  }
+  target_ = private_;
+  targetFormat_ = PixelFormat::Rgba8888;
+  return true;
+#endif
   // Asked for each time: SDL makes a new one when the window changes.
   SDL_Surface* shown = SDL_GetWindowSurface(window_);
   if (shown == nullptr || shown->w < ScreenWidth || shown->h < topOffset_ + ScreenHeight)
@@ -397,6 +450,15 @@ Surface SdlPlatform::surface() {
 
 void SdlPlatform::present(int firstLine, int lastLine) {
   if (window_ == nullptr || target_ == nullptr) return;
+#if defined(__EMSCRIPTEN__)
+  if (wholeSurfaceDirty_) {
+    firstLine = 0;
+    lastLine = ScreenHeight - 1;
+    wholeSurfaceDirty_ = false;
+  }
+  presentOnCanvas(private_->pixels, private_->pitch, firstLine, lastLine - firstLine + 1);
+  return;
+#endif
   unlockSurface();
   SDL_Rect lines{0, topOffset_ + firstLine, ScreenWidth, lastLine - firstLine + 1};
   if (target_ == private_) {
@@ -422,6 +484,13 @@ int SdlPlatform::pollEvents(WindowEvent* events, int capacity) {
   while (pending_.size() - pendingTaken_ < static_cast<std::size_t>(capacity) &&
          SDL_PollEvent(&event) == 1)
     translate(event);
+#if defined(__EMSCRIPTEN__)
+  // The page entered or left the browser's full screen (Alt+Enter, the browser's Esc or
+  // F11): the program's form follows.
+  if (window_ != nullptr && pageFullScreen() != (form_ == DisplayForm::FullScreen) &&
+      pending_.size() - pendingTaken_ < static_cast<std::size_t>(capacity))
+    add(WindowEventKind::ToggleForm);
+#endif
   int count = 0;
   while (count < capacity && pendingTaken_ < pending_.size())
     events[count++] = pending_[pendingTaken_++];
@@ -471,8 +540,11 @@ void SdlPlatform::translate(const SDL_Event& event) {
       break;
     case SDL_KEYDOWN: {
       if (switchesForm(event.key)) {
-        // Holding Alt+Enter down does not switch back and forth.
+#if !defined(__EMSCRIPTEN__)
+        // Holding Alt+Enter down does not switch back and forth. In the browser the page
+        // has switched already, in the key's own handler.
         if (event.key.repeat == 0) add(WindowEventKind::ToggleForm);
+#endif
         break;
       }
       KeyCode codes[MaxCodesPerEvent];

@@ -33,4 +33,8 @@ void keepEndingsOffThisThread();
 // 128 + its number); on Windows with the status of a console program ended by Ctrl+C.
 [[noreturn]] void endBy(int ending);
 
+// Ends the process with the status, the program's exit actions run. In the browser the page
+// stays, and says that the program has ended.
+[[noreturn]] void endProcess(int status);
+
 }  // namespace screen

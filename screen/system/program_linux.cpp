@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 
 #include "screen/system/program.h"
 
@@ -61,6 +62,10 @@ void keepEndingsOffThisThread() {
   pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
   raise(signal);
   _exit(128 + signal);  // not reached: the default action of these signals ends the process
+}
+
+[[noreturn]] void endProcess(int status) {
+  std::exit(status);
 }
 
 }  // namespace screen

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "screen/system/program.h"
@@ -58,6 +59,10 @@ void keepEndingsOffThisThread() {}
 
 [[noreturn]] void endBy(int) {
   ExitProcess(InterruptedStatus);
+}
+
+[[noreturn]] void endProcess(int status) {
+  std::exit(status);
 }
 
 }  // namespace screen

@@ -161,6 +161,8 @@ TEST_F(Display, FormsFallBackToEachOther) {
   }
 }
 
+// Death tests need a process of their own, which the web's tests under node cannot start.
+#if GTEST_HAS_DEATH_TEST
 // Only tests and benchmarks have a platform without a window, and they choose it: a
 // program that forgot to choose one must not run with nothing on the screen.
 TEST_F(Display, OpeningWithNoPlatformChosenStopsTheProgram) {
@@ -168,6 +170,7 @@ TEST_F(Display, OpeningWithNoPlatformChosenStopsTheProgram) {
   screen::usePlatform(nullptr);
   EXPECT_DEATH(screen::openScreen(), "no platform chosen");
 }
+#endif
 
 TEST_F(Display, FailedOpenLeavesTextOnStandardOutput) {
   probe->failWindow = true;
@@ -197,6 +200,7 @@ class ReportingPlatform : public HeadlessPlatform {
   std::string* title_;
 };
 
+#if GTEST_HAS_DEATH_TEST
 void openReportingScreen() {
   static std::string title;
   screen::usePlatform([] {
@@ -216,8 +220,9 @@ TEST(ProgramEnd, TakesTheDisplayDownAndEndsWithTheStatus) {
       testing::ExitedWithCode(0), "display taken down");
   EXPECT_EXIT(screen::endProgram(3), testing::ExitedWithCode(3), "");
 }
+#endif
 
-#if !defined(_WIN32)
+#if !defined(_WIN32) && GTEST_HAS_DEATH_TEST
 // An ending signal takes the display down, from the display thread since the program's
 // thread may be anywhere, and then ends the process by that same signal, so that whoever
 // started the program sees it killed by the signal. (Windows has no signals that end a
@@ -255,7 +260,11 @@ TEST(WindowTitle, TheWindowIsNamedAfterTheProgram) {
   EXPECT_TRUE(screen::screenReady());
   screen::closeScreen();
   screen::usePlatform(nullptr);
+#if defined(__EMSCRIPTEN__)
+  EXPECT_EQ(title, "combinaciones");  // the file the page loads, whatever loads it
+#else
   EXPECT_EQ(title, "unit_tests");
+#endif
 }
 
 TEST(WindowTitle, IsTheFileNameWithoutDirectoryAndExtension) {
@@ -273,8 +282,10 @@ TEST(WindowTitle, IsTheFileNameWithoutDirectoryAndExtension) {
 TEST(PixelConversion, EveryPixelConvertsToEachScreenLayout) {
   std::vector<std::uint16_t> source(65536);
   for (int p = 0; p < 65536; ++p) source[p] = static_cast<std::uint16_t>(p);
-  std::vector<std::uint32_t> xrgb(65536);
+  std::vector<std::uint32_t> xrgb(65536), rgba(65536);
   std::vector<std::uint16_t> rgb555(65536), rgb565(65536);
+  screen::convertLine(source.data(), reinterpret_cast<std::uint8_t*>(rgba.data()), 65536,
+                      screen::PixelFormat::Rgba8888);
   screen::convertLine(source.data(), reinterpret_cast<std::uint8_t*>(xrgb.data()), 65536,
                       screen::PixelFormat::Xrgb8888);
   screen::convertLine(source.data(), reinterpret_cast<std::uint8_t*>(rgb555.data()), 65536,
@@ -284,6 +295,9 @@ TEST(PixelConversion, EveryPixelConvertsToEachScreenLayout) {
   for (int p = 0; p < 65536; ++p) {
     const screen::Rgb565 pixel{static_cast<std::uint16_t>(p)};
     ASSERT_EQ(xrgb[p], pixel.toRgb()) << p;
+    // Bytes red, green, blue, alpha: the same components, the other way round, opaque.
+    const std::uint32_t rgb = pixel.toRgb();
+    ASSERT_EQ(rgba[p], 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | rgb >> 16) << p;
     ASSERT_EQ(rgb555[p], pixel.toRgb555()) << p;
     ASSERT_EQ(rgb565[p], p) << p;
   }

@@ -49,11 +49,16 @@ TEST(MonotonicClock, CountsForwardFinerThanAMillisecond) {
 }
 
 TEST(ProgramPath, NamesTheRunningExecutable) {
+#if defined(__EMSCRIPTEN__)
+  // In the browser the program is the file the page loads, whatever runs it.
+  EXPECT_EQ(screen::programPath(), "combinaciones.js");
+#else
   const std::string path = screen::programPath();
   ASSERT_FALSE(path.empty());
   EXPECT_EQ(screen::windowTitleFor(path), "unit_tests") << path;
   // A full path: it starts at a root (or a drive) and has a directory.
   EXPECT_NE(path.find_first_of(screen::pathSeparators()), std::string::npos) << path;
+#endif
 }
 
 // The title is cut at every directory separator of the system: a Windows path has '\'

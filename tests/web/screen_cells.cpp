@@ -1,0 +1,147 @@
+// Reads a screenshot of the page's 800 x 600 canvas back into cells with the end-to-end
+// tests' own reader (support::CellGrid), for the browser tests (browser_test.py), which run
+// it under node. The picture is raw 8-bit RGB, 800 x 600, line after line.
+//
+//   screen_cells rows FILE     the 37 rows as text, one a line ('?': a cell no glyph gives)
+//   screen_cells frame FILE    the frame at the prompt, cell by cell: banner, bars, prompt,
+//                              web address, every colour
+//   screen_cells seven FILE    the finished screen of n = 7, cell by cell
+//
+// The checks print each difference and end with status 1 when there is any.
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "lister/lister.h"
+#include "support/cell_reader.h"
+
+namespace {
+
+using support::CellGrid;
+
+constexpr int Rows = 37, Columns = 100;
+
+std::uint32_t barColour(int i) {
+  return static_cast<std::uint32_t>(255 - 2 * i) << 8 | 0x88;
+}
+
+// What the screen should show, cell by cell.
+class ExpectedScreen {
+ public:
+  struct Cell {
+    char character = ' ';
+    std::uint32_t foreground = lister::ScreenBackground;
+    std::uint32_t background = lister::ScreenBackground;
+  };
+  void write(int row, int column, std::string_view text, std::uint32_t foreground) {
+    for (const char c : text)
+      cells_[index(row, column++)] = {c, foreground, lister::ScreenBackground};
+  }
+  void bar(int row) {
+    for (int i = 1; i <= Columns; ++i)
+      cells_[index(row, i)] = {' ', lister::BarForeground, barColour(i)};
+  }
+  const Cell& at(int row, int column) const { return cells_[index(row, column)]; }
+
+ private:
+  static std::size_t index(int row, int column) {
+    return static_cast<std::size_t>((row - 1) * Columns + column - 1);
+  }
+  std::vector<Cell> cells_ = std::vector<Cell>(Rows * Columns);
+};
+
+// The frame as it stands at the prompt, nothing typed yet.
+ExpectedScreen frame() {
+  ExpectedScreen expected;
+  expected.write(2, 1, lister::Banner, lister::BannerForeground);
+  expected.bar(3);
+  expected.write(4, 1, lister::Prompt, lister::White);
+  expected.write(4, 63, lister::WebAddress, lister::White);
+  expected.bar(5);
+  expected.bar(33);
+  return expected;
+}
+
+// Every cell: its character, then its colours (a space shows its background alone).
+int differences(const CellGrid& grid, const ExpectedScreen& expected) {
+  int count = 0;
+  for (int row = 1; row <= Rows; ++row)
+    for (int column = 1; column <= Columns; ++column) {
+      const ExpectedScreen::Cell& want = expected.at(row, column);
+      const support::Cell& seen = grid.at(row, column);
+      const std::uint16_t background = support::to565(want.background);
+      const std::uint16_t foreground =
+          want.character == ' ' ? background : support::to565(want.foreground);
+      if (seen.character != static_cast<unsigned char>(want.character) ||
+          seen.background != background || seen.foreground != foreground) {
+        if (++count <= 20)
+          std::printf("row %d column %d: '%c' %04x on %04x, expected '%c' %04x on %04x\n", row,
+                      column, seen.character, seen.foreground, seen.background, want.character,
+                      foreground, background);
+      }
+    }
+  if (count > 20) std::printf("... %d cells differ in all\n", count);
+  return count;
+}
+
+int checkSeven(const CellGrid& grid) {
+  // The time in the program's own format: plain from 0.1 up, else scientific.
+  static const std::regex line(
+      R"(^ > TIEMPO INVERTIDO:( ((0|[1-9]\d*)(\.\d*[1-9])?|[1-9](\.\d*[1-9])?e[+-]\d{3})) segundos\. *$)");
+  std::smatch match;
+  const std::string timeRow = grid.rowText(36);
+  if (!std::regex_match(timeRow, match, line)) {
+    std::printf("row 36 shows no time: \"%s\"\n", timeRow.c_str());
+    return 1;
+  }
+  ExpectedScreen expected = frame();
+  expected.write(4, 58, "7", lister::Green);
+  const char* const entries[] = {"010203040506", "010203040507", "010203040607", "010203050607",
+                                 "010204050607", "010304050607", "020304050607"};
+  int row = lister::FirstGridRow;
+  for (const std::string_view entry : entries) {
+    for (int label = 0; label < 6; ++label)
+      expected.write(row, lister::FirstGridColumn + 2 * label, entry.substr(2 * label, 2),
+                     label % 2 == 0 ? lister::White : lister::Green);
+    ++row;
+  }
+  expected.write(34, 1, " > 7 COMBINACIONES POSIBLES DE 7 ELEMENTOS TOMADOS DE 6 EN 6    ",
+                 lister::White);
+  expected.write(35, 1, " > OK.", lister::White);
+  expected.write(36, 1, " > TIEMPO INVERTIDO:" + match[1].str() + " segundos.", lister::White);
+  return differences(grid, expected) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: screen_cells rows|frame|seven FILE\n");
+    return 2;
+  }
+  const std::string mode = argv[1];
+  std::ifstream in(argv[2], std::ios::binary);
+  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
+  if (bytes.size() != 800u * 600u * 3u) {
+    std::fprintf(stderr, "%s: %zu bytes, not an 800 x 600 RGB picture\n", argv[2], bytes.size());
+    return 2;
+  }
+  std::vector<std::uint32_t> rgb(800 * 600);
+  for (std::size_t i = 0; i < rgb.size(); ++i)
+    rgb[i] =
+        std::uint32_t{bytes[3 * i]} << 16 | std::uint32_t{bytes[3 * i + 1]} << 8 | bytes[3 * i + 2];
+  const CellGrid grid = CellGrid::fromPicture(rgb, 800);
+  if (mode == "rows") {
+    for (int row = 1; row <= Rows; ++row) std::printf("%s\n", grid.rowText(row).c_str());
+    return 0;
+  }
+  if (mode == "frame") return differences(grid, frame()) == 0 ? 0 : 1;
+  if (mode == "seven") return checkSeven(grid);
+  std::fprintf(stderr, "screen_cells: no mode %s\n", mode.c_str());
+  return 2;
+}

@@ -1,0 +1,23 @@
+// The site's service worker: it adds the two headers that make the page cross-origin
+// isolated (and so gives it shared memory, which the program's threads need) to every
+// answer from the site's own server, for servers that do not send them.
+'use strict';
+self.addEventListener('install', function () { self.skipWaiting(); });
+self.addEventListener('activate', function (event) { event.waitUntil(self.clients.claim()); });
+self.addEventListener('fetch', function (event) {
+  var request = event.request;
+  if (new URL(request.url).origin !== self.location.origin) return;
+  if (request.cache === 'only-if-cached' && request.mode !== 'same-origin') return;
+  event.respondWith(fetch(request).then(function (response) {
+    if (response.status === 0) return response;
+    var headers = new Headers(response.headers);
+    headers.set('Cross-Origin-Opener-Policy', 'same-origin');
+    headers.set('Cross-Origin-Embedder-Policy', 'require-corp');
+    headers.set('Cross-Origin-Resource-Policy', 'same-origin');
+    return new Response(response.body, {
+      status: response.status,
+      statusText: response.statusText,
+      headers: headers,
+    });
+  }));
+});
