@@ -13,7 +13,7 @@ import zlib
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
-from selenium.common.exceptions import WebDriverException
+from selenium.common.exceptions import TimeoutException, WebDriverException
 from selenium.webdriver.common.keys import Keys
 
 # As root the sandbox cannot start; the rest keeps Chromium from reaching for the network
@@ -109,6 +109,10 @@ class Browser:
                     raise
                 shutil.rmtree(self.profile, ignore_errors=True)
                 os.makedirs(self.profile)
+        # Opening a page never waits longer than this for it to load: a page that loads
+        # again on its own (the service worker's reload) must not hold the test at the
+        # driver; the test's own waits then say what the page shows.
+        self.driver.set_page_load_timeout(60)
         self.log = []
         if before_load:
             self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
@@ -124,7 +128,10 @@ class Browser:
             shutil.rmtree(self.profile, ignore_errors=True)
 
     def open(self, url):
-        self.driver.get(url)
+        try:
+            self.driver.get(url)
+        except TimeoutException:
+            pass
 
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)

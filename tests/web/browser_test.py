@@ -7,6 +7,7 @@ screenshots by the program's cell reader. One case a run, as CTest registers the
 
 Every wait is for something to show (a frame, a line, a page state) within a time limit,
 never a fixed pause."""
+import faulthandler
 import os
 import sys
 import time
@@ -262,6 +263,8 @@ CASES = {
 
 def main():
     build, case = sys.argv[1], sys.argv[2]
+    # A case that hangs shows where, and ends, before CTest's own limit ends it unseen.
+    faulthandler.dump_traceback_later(240, exit=True)
     isolate = case != "ServiceWorkerAddsTheHeaders"
     try:
         with SiteServer(os.path.join(build, "site"), isolate=isolate) as server:
