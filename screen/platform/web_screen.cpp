@@ -15,6 +15,12 @@ void keepXErrorsFromEndingTheProgram() {}
 
 void unmapOnX11(SDL_Window*) {}
 
+bool windowGoneOnX11(const SDL_SysWMmsg&, SDL_Window*) {
+  return false;
+}
+
+void letGoOfGoneWindowOnX11(SDL_Window*) {}
+
 std::string trueColorVisualId() {
   return std::string();
 }
@@ -31,6 +37,10 @@ X11ModeSwitch::~X11ModeSwitch() = default;
 
 SDL_Rect X11ModeSwitch::shown() const {
   return SDL_Rect{};
+}
+
+bool waylandDriverCanStart() {
+  return false;
 }
 
 bool fullScreenOnceShown(SDL_Window*) {
