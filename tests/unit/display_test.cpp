@@ -463,6 +463,7 @@ TEST_F(Display, AWindowGoneIsSetUpAgain) {
     EXPECT_EQ(shownPicture().text(7, 3, 8), "Pantalla");
     screen::closeScreen();
   }
+#if GTEST_HAS_DEATH_TEST
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
@@ -473,6 +474,7 @@ TEST_F(Display, AWindowGoneIsSetUpAgain) {
         for (;;) std::this_thread::sleep_for(1s);
       },
       testing::ExitedWithCode(screen::DisplayLostStatus), "");
+#endif
 }
 
 TEST_F(Display, CloseRequestAndKeysReachTheKeyQueue) {
