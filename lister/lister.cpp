@@ -17,6 +17,7 @@ namespace lister {
 using screen::availableMemory;
 using screen::clearScreen;
 using screen::decimalText;
+using screen::DrawingRun;
 using screen::GridColumns;
 using screen::KeepColour;
 using screen::locate;
@@ -148,6 +149,8 @@ Listing listCombinations(std::int32_t n, const LabelTable& labels) {
   int column = FirstGridColumn;
   setColours(Green, ScreenBackground);
   listing.startTime = timerSeconds();
+  // One hold of the display for a column of entries, not one for each text.
+  DrawingRun run;
   // 64-bit indices: with n at the top of the 32-bit range, f + 1 must not overflow.
   const std::int64_t last = n;
   for (std::int64_t a = 1; a <= last; ++a) {
@@ -172,6 +175,7 @@ Listing listCombinations(std::int32_t n, const LabelTable& labels) {
               if (row >= LastGridRow) {
                 row = FirstGridRow;
                 column = column >= 75 ? FirstGridColumn : column + GridPitch;
+                run.letPassIn();
               } else {
                 ++row;
               }

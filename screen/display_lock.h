@@ -17,6 +17,11 @@
 // its next lock until the pass is done, so a pass waits for one drawing operation at most.
 // The program's thread waits for a pass by sleeping on `displayWanting`; the display
 // thread waits for a drawing operation, which is short, by spinning and yielding.
+//
+// The program's side nests: a run of drawing operations held together (DrawingRun in
+// text.h) takes the lock once, and the operations inside it only count. Where the two
+// flags cost a full atomic store each way (WebAssembly, where every atomic store is one),
+// those stores were a fifth of a listed entry's time.
 #pragma once
 
 #include <atomic>
@@ -34,11 +39,15 @@ class DisplayLock {
   // Inline and short: the program's thread takes the lock for every text that changes a
   // cell. Waiting for a pass is the rare case, kept out of line.
   void lockForProgram() {
+    if (programDepth_++ != 0) return;
     enterForProgram();
     if (displayWanting_.load(std::memory_order_acquire) != 0) [[unlikely]]
       waitForPass();
   }
-  void unlockForProgram() { programInside_.store(0, std::memory_order_release); }
+  void unlockForProgram() {
+    if (--programDepth_ != 0) return;
+    programInside_.store(0, std::memory_order_release);
+  }
 
   void lockForDisplay() {
     displayWanting_.store(1, std::memory_order_seq_cst);
@@ -71,6 +80,7 @@ class DisplayLock {
   }
 
   const bool asymmetric_;
+  int programDepth_ = 0;  // the program's thread's alone: how many holds of it are open
   std::atomic<std::uint32_t> programInside_{0};
   std::atomic<std::uint32_t> displayWanting_{0};
 };

@@ -329,6 +329,20 @@ void resetTextState() {
   std::fill(&state.cellKeys[0][0], &state.cellKeys[0][0] + GridRows * GridColumns, UnknownCell);
 }
 
+DrawingRun::DrawingRun() : lock_(target.lock) {
+  if (lock_ != nullptr) lock_->lockForProgram();
+}
+
+DrawingRun::~DrawingRun() {
+  if (lock_ != nullptr) lock_->unlockForProgram();
+}
+
+void DrawingRun::letPassIn() {
+  if (lock_ == nullptr) return;
+  lock_->unlockForProgram();
+  lock_->lockForProgram();
+}
+
 void useDrawTarget(const DrawTarget& drawTarget) {
   target = drawTarget;
   state.drawing = target.page != nullptr;

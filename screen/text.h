@@ -12,6 +12,8 @@
 
 namespace screen {
 
+class DisplayLock;
+
 // A counted sequence of 8-bit characters; every byte, 0 included, is one cell.
 using Text = std::string;
 
@@ -42,6 +44,22 @@ CellPosition cursorPosition();
 CellPosition gridSize();
 // Makes the line advance that a character in the last cell of the grid left pending.
 void settlePendingWrap();
+
+// Holds the display for a run of drawing calls made together (a column of listed
+// entries): the display lock is taken once for all of them. Keep it short and never wait
+// inside it: the display's pass waits for the run, or for its next letPassIn.
+class DrawingRun {
+ public:
+  DrawingRun();
+  ~DrawingRun();
+  // Lets go of the display and takes it again: a pass that is due comes in between.
+  void letPassIn();
+  DrawingRun(const DrawingRun&) = delete;
+  DrawingRun& operator=(const DrawingRun&) = delete;
+
+ private:
+  DisplayLock* lock_;
+};
 
 // The text state to its opening values: white on black, cursor at row 1, column 1.
 void resetTextState();

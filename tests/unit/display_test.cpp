@@ -341,6 +341,34 @@ TEST_F(Display, OnlyFlaggedLinesAreCopied) {
   EXPECT_EQ(shownPicture().text(3, 1, 1) + shownPicture().text(30, 1, 1), "XY");
 }
 
+// A drawing run holds the display across its texts, whose own locks nest in it: no pass
+// comes in until the run lets one in or ends.
+TEST_F(Display, ADrawingRunHoldsPassesOffUntilItLetsOneIn) {
+  screen::openScreen();
+  ASSERT_TRUE(screen::screenReady());
+  waitForPasses();
+  {
+    screen::DrawingRun run;
+    screen::locate(3, 1);
+    screen::printText("Run", false);
+    // A pass that let go of the lock just before the run took it may still count itself.
+    const std::uint64_t start = screen::displayStats().passes;
+    std::this_thread::sleep_for(60ms);  // six passes' time
+    EXPECT_LE(screen::displayStats().passes, start + 1);
+    EXPECT_EQ(shownPicture().text(3, 1, 3), "   ");
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (screen::displayStats().passes < start + 2) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "letPassIn let no pass in";
+      run.letPassIn();
+      std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(shownPicture().text(3, 1, 3), "Run");
+    screen::printText("!", false);
+  }
+  waitForPasses();
+  EXPECT_EQ(shownPicture().text(3, 1, 4), "Run!");
+}
+
 TEST_F(Display, InactiveFullScreenShowsNothingUntilActivated) {
   struct ActivationCase {
     bool fullScreen;
