@@ -1,51 +1,12 @@
-// In the browser the screen is neither X11's nor a Wayland compositor's: what the SDL
-// platform asks of those two (x11_screen.h, wayland_screen.h) finds nothing to do. Every
-// call here runs on the page's thread, the display's.
+// The page's canvas and full screen for the SDL platform; X11's and Wayland's calls find
+// nothing to do in the browser (no_x11_wayland.cpp). Every call here runs on the page's
+// thread, the display's.
 #include "screen/platform/web_screen.h"
 
 #include <SDL.h>
 #include <emscripten/emscripten.h>
 
-#include "screen/platform/wayland_screen.h"
-#include "screen/platform/x11_screen.h"
-
 namespace screen {
-
-void keepXErrorsFromEndingTheProgram() {}
-
-void unmapOnX11(SDL_Window*) {}
-
-bool windowGoneOnX11(const SDL_SysWMmsg&, SDL_Window*) {
-  return false;
-}
-
-void letGoOfGoneWindowOnX11(SDL_Window*) {}
-
-std::string trueColorVisualId() {
-  return std::string();
-}
-
-struct X11ModeSwitch::Saved {};
-
-std::unique_ptr<X11ModeSwitch> X11ModeSwitch::begin(SDL_Window*) {
-  return nullptr;
-}
-
-X11ModeSwitch::X11ModeSwitch(std::unique_ptr<Saved> saved) : saved_(std::move(saved)) {}
-
-X11ModeSwitch::~X11ModeSwitch() = default;
-
-SDL_Rect X11ModeSwitch::shown() const {
-  return SDL_Rect{};
-}
-
-bool waylandDriverCanStart() {
-  return false;
-}
-
-bool fullScreenOnceShown(SDL_Window*) {
-  return false;
-}
 
 bool pageFullScreen() {
   return EM_ASM_INT({ return document.fullscreenElement ? 1 : 0; }) != 0;
