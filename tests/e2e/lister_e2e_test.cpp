@@ -12,11 +12,13 @@
 
 #include "e2e/program_test.h"
 #include "lister/lister.h"
+#include "support/expected_screen.h"
 
 namespace e2e {
 namespace {
 
 using support::CellGrid;
+using support::ExpectedScreen;
 using namespace std::chrono_literals;
 
 // The depth the full-screen picture shows with on the 24-bit screen these runs use: the
@@ -39,43 +41,6 @@ constexpr Milliseconds EndTimeout(E2E_END_MILLISECONDS);
 std::uint16_t shown(std::uint16_t read) {
   return FullScreenDepth == 15 ? static_cast<std::uint16_t>(read & ~0x0020) : read;
 }
-
-// The colour of bar cell i (1 to 100).
-std::uint32_t barColour(int i) {
-  return static_cast<std::uint32_t>(255 - 2 * i) << 8 | 0x88;
-}
-
-// What the screen should show, cell by cell: character, foreground and background.
-class ExpectedScreen {
- public:
-  struct Cell {
-    char character = ' ';
-    std::uint32_t foreground = lister::ScreenBackground;
-    std::uint32_t background = lister::ScreenBackground;
-  };
-
-  void write(int row, int column, std::string_view text, std::uint32_t foreground) {
-    for (const char c : text)
-      cells_[index(row, column++)] = {c, foreground, lister::ScreenBackground};
-  }
-  void bar(int row) {
-    for (int i = 1; i <= 100; ++i)
-      cells_[index(row, i)] = {' ', lister::BarForeground, barColour(i)};
-  }
-
-  std::string rowText(int row) const {
-    std::string text;
-    for (int column = 1; column <= 100; ++column) text += cells_[index(row, column)].character;
-    return text;
-  }
-  const Cell& at(int row, int column) const { return cells_[index(row, column)]; }
-
- private:
-  static std::size_t index(int row, int column) {
-    return static_cast<std::size_t>((row - 1) * 100 + column - 1);
-  }
-  std::vector<Cell> cells_ = std::vector<Cell>(37 * 100);
-};
 
 // Every row's characters, then its colours: at most one colour failure per row, naming
 // the first cell that differs. A space shows only its background, so its foreground

@@ -19,41 +19,14 @@
 
 #include "lister/lister.h"
 #include "support/cell_reader.h"
+#include "support/expected_screen.h"
 
 namespace {
 
 using support::CellGrid;
+using support::ExpectedScreen;
 
 constexpr int Rows = 37, Columns = 100;
-
-std::uint32_t barColour(int i) {
-  return static_cast<std::uint32_t>(255 - 2 * i) << 8 | 0x88;
-}
-
-// What the screen should show, cell by cell.
-class ExpectedScreen {
- public:
-  struct Cell {
-    char character = ' ';
-    std::uint32_t foreground = lister::ScreenBackground;
-    std::uint32_t background = lister::ScreenBackground;
-  };
-  void write(int row, int column, std::string_view text, std::uint32_t foreground) {
-    for (const char c : text)
-      cells_[index(row, column++)] = {c, foreground, lister::ScreenBackground};
-  }
-  void bar(int row) {
-    for (int i = 1; i <= Columns; ++i)
-      cells_[index(row, i)] = {' ', lister::BarForeground, barColour(i)};
-  }
-  const Cell& at(int row, int column) const { return cells_[index(row, column)]; }
-
- private:
-  static std::size_t index(int row, int column) {
-    return static_cast<std::size_t>((row - 1) * Columns + column - 1);
-  }
-  std::vector<Cell> cells_ = std::vector<Cell>(Rows * Columns);
-};
 
 // The frame as it stands at the prompt, nothing typed yet.
 ExpectedScreen frame() {
