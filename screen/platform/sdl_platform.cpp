@@ -36,14 +36,6 @@ namespace {
 
 constexpr int MaxCodesPerEvent = 8;
 
-// Whether the running video driver gives windows a framebuffer of its own. SDL's Linux
-// drivers without one are Wayland's and the bare KMS/DRM one.
-bool hasNativeFramebuffer() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  return driver != nullptr && std::strcmp(driver, "wayland") != 0 &&
-         std::strcmp(driver, "kmsdrm") != 0;
-}
-
 // Whether the driver shows a full-screen mode by scaling the window to the output rather
 // than switching the screen: a Wayland compositor switches no modes, and the display
 // mode SDL reports stays the output's own.
@@ -141,14 +133,9 @@ bool SdlPlatform::start(const std::string& title) {
   keepXErrorsFromEndingTheProgram();
   // Only a driver that shows a picture to a person will do; SDL would otherwise fall back
   // to drawing into memory. Drivers named in SDL's own environment variable are taken as
-  // asked, but never one that cannot start (screenDrivers): with none left, no display.
-  const std::string drivers = screenDrivers();
-  if (drivers.empty()) return false;
-  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
-  {
-    const std::lock_guard subsystems(sdlSubsystemLock());
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  }
+  // asked, but never one that cannot start or cannot draw a window (startVideo): with
+  // none left, no display.
+  if (!startVideo()) return false;
   videoStarted_ = true;
   if (onX11()) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, trueColorVisualId().c_str());

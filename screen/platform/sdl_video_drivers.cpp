@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <mutex>
 
+#include "screen/platform/sdl_subsystems.h"
 #include "screen/platform/wayland_screen.h"
 
 namespace screen {
@@ -35,6 +37,27 @@ std::vector<std::string> splitNames(const std::string& list) {
     from = comma + 1;
   }
   return names;
+}
+
+// The names of a comma-separated list after `name`; empty when it has none.
+std::string namesAfter(const std::string& list, const std::string& name) {
+  const std::vector<std::string> names = splitNames(list);
+  std::string after;
+  bool found = false;
+  for (const std::string& each : names) {
+    if (found) after += (after.empty() ? "" : ",") + each;
+    found = found || sameName(each, name.c_str());
+  }
+  return after;
+}
+
+// Whether windows of the running driver can be drawn into: always with a framebuffer of
+// the driver's own; else through SDL's GL renderer, whose library must load.
+bool canDrawWindows() {
+  if (hasNativeFramebuffer()) return true;
+  if (SDL_GL_LoadLibrary(nullptr) != 0) return false;
+  SDL_GL_UnloadLibrary();
+  return true;
 }
 
 }  // namespace
@@ -73,6 +96,28 @@ std::string screenDrivers() {
   std::string list;
   for (const std::string& name : usable) list += (list.empty() ? "" : ",") + name;
   return list;
+}
+
+bool startVideo() {
+  std::string drivers = screenDrivers();
+  while (!drivers.empty()) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
+    const std::lock_guard subsystems(sdlSubsystemLock());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (canDrawWindows()) return true;
+    // SDL took the first driver of the list that started: the next try begins after it.
+    // SDL as a whole stays, with the hints set for the next try.
+    const char* started = SDL_GetCurrentVideoDriver();
+    drivers = namesAfter(drivers, started != nullptr ? started : "");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  return false;
+}
+
+bool hasNativeFramebuffer() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && SDL_strcasecmp(driver, "wayland") != 0 &&
+         SDL_strcasecmp(driver, "kmsdrm") != 0;
 }
 
 }  // namespace screen

@@ -21,4 +21,18 @@ std::vector<std::string> usableVideoDrivers(const std::vector<std::string>& cand
 // when it is set, else from SDL's drivers.
 std::string screenDrivers();
 
+// Starts SDL's video with the first driver of screenDrivers() that starts and can draw
+// into a window; false (SDL's video stopped again) when none can. A driver without a
+// framebuffer of its own (Wayland's) draws only through SDL's GL renderer, whose GL
+// library (EGL) it loads only then: where that library cannot be loaded (not installed),
+// the driver is passed over for the next one, an X display beside the compositor say.
+// Tried in the window itself, SDL 2.32 would take the window down on the failed load
+// and then take it down a second time, and crash. On the display thread, as every call
+// to SDL's video.
+bool startVideo();
+
+// Whether the running video driver gives windows a framebuffer of its own. SDL's Linux
+// drivers without one are Wayland's and the bare KMS/DRM one.
+bool hasNativeFramebuffer();
+
 }  // namespace screen

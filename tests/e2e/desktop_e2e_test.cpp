@@ -657,5 +657,37 @@ TEST_F(Desktop, OnSway) {
   EXPECT_EQ(program->waitForExit(WaitTimeout), 0) << program->errors();
 }
 
+// A Wayland desktop (sway) whose programs have no OpenGL or EGL library at all, as where
+// nothing installed pulled one in (tests/e2e/without_gl): SDL draws into a Wayland window
+// only through a GL renderer, which cannot start there. With the Wayland display alone,
+// the message and status 0, never a crash; with Wayland's driver named before X11's and
+// an X display beside it (as XWayland gives), the program runs on X11 instead.
+TEST_F(Desktop, OnSwayWithoutGl) {
+  ASSERT_TRUE(startServer("1024x768x24"));
+  ASSERT_TRUE(startWayland(XServer::Compositor::Sway));
+  program = Process::start({WITHOUT_GL, COMBINACIONES_PROGRAM}, server->waylandEnvironment());
+  ASSERT_TRUE(program);
+  const std::optional<int> status = program->waitForExit(WaitTimeout);
+  if (status == 77 && program->errors().starts_with("without_gl: "))
+    GTEST_SKIP() << program->errors();
+  EXPECT_EQ(status, 0) << program->errors();
+  EXPECT_EQ(program->output(), "Error setting video mode!\r\n");
+
+  std::vector<std::string> env = server->waylandEnvironment();
+  for (const std::string& entry : server->environment())
+    if (entry.starts_with("DISPLAY=")) env.push_back(entry);
+  env.push_back("SDL_VIDEODRIVER=wayland,x11");
+  program = Process::start({WITHOUT_GL, COMBINACIONES_PROGRAM}, env);
+  ASSERT_TRUE(program);
+  // Xvfb switches no modes: the window form, centred on the X screen, over sway's output.
+  ASSERT_TRUE(waitForFrame(112, 84, 24));
+  ASSERT_TRUE(server->type("7"));
+  ASSERT_TRUE(server->key("Return"));
+  EXPECT_TRUE(
+      waitUntil([&] { return cells(112, 84).rowText(34).starts_with(" > 7 COMBINACIONES"); }));
+  ASSERT_TRUE(server->key("x"));
+  EXPECT_EQ(program->waitForExit(WaitTimeout), 0) << program->errors();
+}
+
 }  // namespace
 }  // namespace e2e

@@ -170,10 +170,11 @@ TEST(NoDisplay, WritesTheMessageAndEndsWithStatusZero) {
 }
 
 // A Wayland compositor with no input devices and no X display (weston's headless backend):
-// SDL before 2.30 cannot start its Wayland driver where the compositor offers no seat, so
-// the program takes it as a display it cannot use: the message and status 0, never a
-// crash. So too when the driver is named in SDL_VIDEODRIVER, as guides for Wayland
-// desktops advise, alone or before X11's.
+// SDL before 2.30 cannot start its Wayland driver where the compositor offers no seat, and
+// later ones show a window no key can reach. The program takes it as a display it cannot
+// use, on every SDL: the message and status 0, never a crash nor a run without end. So
+// too when the driver is named in SDL_VIDEODRIVER, as guides for Wayland desktops advise,
+// alone or before X11's.
 TEST(NoDisplay, WaylandWithoutInputDevicesWritesTheMessage) {
   const std::unique_ptr<HeadlessWayland> wayland = HeadlessWayland::start();
   ASSERT_NE(wayland, nullptr) << "weston's headless backend did not start";
