@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "e2e/program_test.h"
@@ -51,7 +52,10 @@ std::optional<pid_t> guardianOf(pid_t program) {
   for (const pid_t child : childrenOf(program)) {
     std::ifstream cmdline("/proc/" + std::to_string(child) + "/cmdline");
     const std::string arguments{std::istreambuf_iterator<char>(cmdline), {}};
-    if (arguments.find(std::string("--desktop-guardian") + '\0') != std::string::npos) return child;
+    // The argument with the null that ends it in the command line.
+    constexpr char Guardian[] = "--desktop-guardian";
+    if (arguments.find(std::string_view(Guardian, sizeof Guardian)) != std::string::npos)
+      return child;
   }
   return std::nullopt;
 }
