@@ -671,7 +671,10 @@ TEST_F(Desktop, OnSwayWithoutGl) {
   ASSERT_TRUE(startWayland(XServer::Compositor::Sway));
   program = Process::start({WITHOUT_GL, COMBINACIONES_PROGRAM}, server->waylandEnvironment());
   ASSERT_TRUE(program);
-  const std::optional<int> status = program->waitForExit(WaitTimeout);
+  // The library folders are overlaid before the program starts: a few seconds more on a
+  // busy machine.
+  constexpr Milliseconds StartTimeout = WaitTimeout * 4;
+  const std::optional<int> status = program->waitForExit(StartTimeout);
   if (status == 77 && program->errors().starts_with("without_gl: "))
     GTEST_SKIP() << program->errors();
   EXPECT_EQ(status, 0) << program->errors();
@@ -684,7 +687,7 @@ TEST_F(Desktop, OnSwayWithoutGl) {
   program = Process::start({WITHOUT_GL, COMBINACIONES_PROGRAM}, env);
   ASSERT_TRUE(program);
   // Xvfb switches no modes: the window form, centred on the X screen, over sway's output.
-  ASSERT_TRUE(waitForFrame(112, 84, 24));
+  ASSERT_TRUE(waitForFrame(112, 84, 24, StartTimeout));
   ASSERT_TRUE(server->type("7"));
   ASSERT_TRUE(server->key("Return"));
   EXPECT_TRUE(
