@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,9 @@ class SdlPlatform final : public Platform {
   // X11's full screen: the program switches the monitor's mode itself, and SDL's window
   // covers the monitor as it does a desktop's.
   bool openSwitchedFullScreen();
+  // Full screen where the X server only emulates mode switches (XWayland): the window covers
+  // the monitor at its own mode, with the picture in the middle.
+  bool openCentredFullScreen(const SDL_Rect& monitor);
   // Takes the window surface (or the private one) ready for writing; false when neither
   // can be had or it is too small for the picture.
   bool prepareSurface();
@@ -123,6 +127,8 @@ class SdlPlatform final : public Platform {
   // The form last asked of openForm: the display's one record of it (Platform::form).
   DisplayForm form_ = DisplayForm::Window;
   int topOffset_ = 0;
+  // Columns left of the picture: the picture centred on a monitor whose mode stays.
+  int leftOffset_ = 0;
   bool frameCentred_ = true;
   // Set when the window's whole surface, margins of a taller mode included, must be shown
   // again at the next present.
@@ -265,6 +271,7 @@ bool SdlPlatform::openForm(DisplayForm form) {
 
 bool SdlPlatform::openWindow() {
   topOffset_ = 0;
+  leftOffset_ = 0;
   window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              ScreenWidth, ScreenHeight, SDL_WINDOW_SHOWN);
   if (window_ == nullptr) return false;
@@ -300,6 +307,7 @@ bool SdlPlatform::openFullScreen() {
   const std::optional<SDL_DisplayMode> mode = chooseFullScreenMode(modes, desktop);
   if (!mode) return false;
   topOffset_ = pictureTop(mode->h);
+  leftOffset_ = 0;
   // The switched mode shows the screen from the display's top-left corner, so that is
   // where the window goes. A window manager would move a full-screen window there itself;
   // without one (a kiosk, an xinit session) the window stays where it was made.
@@ -333,10 +341,13 @@ bool SdlPlatform::openSwitchedFullScreen() {
   window_ = SDL_CreateWindow(title_.c_str(), 0, 0, ScreenWidth, ScreenHeight,
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
   if (window_ == nullptr) return false;
+  if (const std::optional<SDL_Rect> monitor = xwaylandMonitor(window_))
+    return openCentredFullScreen(*monitor);
   modeSwitch_ = X11ModeSwitch::begin(window_);
   if (!modeSwitch_) return false;
   const SDL_Rect shown = modeSwitch_->shown();
   topOffset_ = pictureTop(shown.h);
+  leftOffset_ = 0;
   // The switched mode shows the screen from the monitor's top-left corner: the window
   // covers exactly that. A window manager makes a full-screen window as large as the
   // monitor it knows, whose top-left part then shows; without one (a kiosk, an xinit
@@ -344,6 +355,19 @@ bool SdlPlatform::openSwitchedFullScreen() {
   // desktop's mode, so that its full screen switches nothing.
   SDL_SetWindowPosition(window_, shown.x, shown.y);
   SDL_SetWindowSize(window_, shown.w, shown.h);
+  if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
+  SDL_ShowWindow(window_);
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+bool SdlPlatform::openCentredFullScreen(const SDL_Rect& monitor) {
+  if (monitor.w < ScreenWidth || monitor.h < ScreenHeight) return false;
+  leftOffset_ = (monitor.w - ScreenWidth) / 2;
+  topOffset_ = (monitor.h - ScreenHeight) / 2;
+  // Made the monitor's size before it shows, so that its surface has that size from the
+  // first picture on; the window manager keeps a full-screen window so.
+  SDL_SetWindowPosition(window_, monitor.x, monitor.y);
+  SDL_SetWindowSize(window_, monitor.w, monitor.h);
   if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
   SDL_ShowWindow(window_);
   return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
@@ -399,7 +423,8 @@ bool SdlPlatform::prepareSurface() {
 #endif
   // Asked for each time: SDL makes a new one when the window changes.
   SDL_Surface* shown = SDL_GetWindowSurface(window_);
-  if (shown == nullptr || shown->w < ScreenWidth || shown->h < topOffset_ + ScreenHeight)
+  if (shown == nullptr || shown->w < leftOffset_ + ScreenWidth ||
+      shown->h < topOffset_ + ScreenHeight)
     return false;
   if (const std::optional<PixelFormat> direct = directPixelFormat(shown->format->format)) {
     if (private_ != nullptr) SDL_FreeSurface(private_);
@@ -444,8 +469,10 @@ void SdlPlatform::clearToBlack() {
 
 Surface SdlPlatform::surface() {
   if (!prepareSurface()) return Surface{};
-  return Surface{static_cast<std::uint8_t*>(target_->pixels), target_->pitch, targetFormat_,
-                 topOffset_};
+  const int pixelBytes =
+      targetFormat_ == PixelFormat::Rgb565 || targetFormat_ == PixelFormat::Rgb555 ? 2 : 4;
+  return Surface{static_cast<std::uint8_t*>(target_->pixels) + leftOffset_ * pixelBytes,
+                 target_->pitch, targetFormat_, topOffset_};
 }
 
 void SdlPlatform::present(int firstLine, int lastLine) {
@@ -460,7 +487,7 @@ void SdlPlatform::present(int firstLine, int lastLine) {
   return;
 #endif
   unlockSurface();
-  SDL_Rect lines{0, topOffset_ + firstLine, ScreenWidth, lastLine - firstLine + 1};
+  SDL_Rect lines{leftOffset_, topOffset_ + firstLine, ScreenWidth, lastLine - firstLine + 1};
   if (target_ == private_) {
     SDL_Surface* shown = SDL_GetWindowSurface(window_);
     if (shown == nullptr) return;
