@@ -76,6 +76,16 @@ bool emulatesModes() {
   return driver != nullptr && std::strcmp(driver, "wayland") == 0;
 }
 
+// Whether one window serves the whole run, its form switched in place, rather than one
+// window for each form. On Wayland SDL 2.26 draws frames through libdecor and never lets
+// go of a window's frame: it only hides it when the window is hidden or destroyed, and
+// the compositor's next word to that frame (a change of focus as the next window comes)
+// reaches SDL's handler with the window already freed, which crashes. A window that is
+// never destroyed before the end keeps its frame valid.
+bool keepsOneWindow() {
+  return emulatesModes();
+}
+
 bool onX11() {
   const char* driver = SDL_GetCurrentVideoDriver();
   return driver != nullptr && std::strcmp(driver, "x11") == 0;
@@ -95,6 +105,8 @@ class SdlPlatform final : public Platform {
 
  private:
   bool openWindow();
+  // The kept window (keepsOneWindow) switched to `form`; false when it cannot take it.
+  bool switchKeptWindow(DisplayForm form);
   // Puts the window form's frame in the middle of the desktop; false while the frame's
   // size is not known.
   bool centreFrame();
@@ -152,11 +164,9 @@ bool SdlPlatform::start(const std::string& title) {
   title_ = title;
   // The display code handles SIGINT, SIGTERM and SIGHUP itself.
   SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
-  // On Wayland, SDL 2.26 crashed in its decoration library's callbacks, with or without
-  // its drawing plugin (as the window came, or when one went and another came on
-  // Alt+Enter); without that library SDL asks the compositor for its own frame where it
-  // offers one.
-  SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
+  // On Wayland SDL asks the compositor for its frame where it draws one (sway), and
+  // draws one itself through libdecor where it does not (mutter, weston): libdecor stays
+  // allowed, and the window is kept for the whole run there (keepsOneWindow).
   // A close request is a key for the program, not a reason to quit.
   SDL_SetHintWithPriority(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0", SDL_HINT_OVERRIDE);
   // On Windows SDL reports Alt+F4 both as a close request and as the key, whose code is
@@ -207,6 +217,15 @@ void SdlPlatform::stop() {
     private_ = nullptr;
   }
 #endif
+  if (window_ != nullptr) {
+    // The window kept for the whole run (keepsOneWindow) goes with the run.
+    unlockSurface();
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    target_ = nullptr;
+    if (private_ != nullptr) SDL_FreeSurface(private_);
+    private_ = nullptr;
+  }
   if (videoStarted_) {
     SDL_StopTextInput();
     if (arrow_ != nullptr) SDL_FreeCursor(arrow_);
@@ -243,6 +262,11 @@ bool SdlPlatform::openForm(DisplayForm form) {
   // A window whose surface SDL cannot give (a screen layout it has no framebuffer for)
   // would stay blank: the form fails instead.
   if (!opened || !prepareSurface()) {
+    if (window_ != nullptr && keepsOneWindow()) {
+      unlockSurface();
+      target_ = nullptr;
+      return false;
+    }
     if (window_ != nullptr) {
       unlockSurface();
       SDL_SetWindowFullscreen(window_, 0);
@@ -272,6 +296,7 @@ bool SdlPlatform::openForm(DisplayForm form) {
 bool SdlPlatform::openWindow() {
   topOffset_ = 0;
   leftOffset_ = 0;
+  if (window_ != nullptr) return switchKeptWindow(DisplayForm::Window);
   window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              ScreenWidth, ScreenHeight, SDL_WINDOW_SHOWN);
   if (window_ == nullptr) return false;
@@ -313,10 +338,12 @@ bool SdlPlatform::openFullScreen() {
   // without one (a kiosk, an xinit session) the window stays where it was made.
   SDL_Rect bounds{};
   if (SDL_GetDisplayBounds(0, &bounds) != 0) return false;
-  // Built hidden, so that the mode is chosen before the window first shows.
-  window_ = SDL_CreateWindow(title_.c_str(), bounds.x, bounds.y, mode->w, mode->h,
-                             SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
-  if (window_ == nullptr) return false;
+  if (window_ == nullptr) {
+    // Built hidden, so that the mode is chosen before the window first shows.
+    window_ = SDL_CreateWindow(title_.c_str(), bounds.x, bounds.y, mode->w, mode->h,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+    if (window_ == nullptr) return false;
+  }
   if (SDL_SetWindowDisplayMode(window_, &*mode) != 0) return false;
   if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0) return false;
   SDL_ShowWindow(window_);
@@ -360,6 +387,18 @@ bool SdlPlatform::openSwitchedFullScreen() {
   return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
+bool SdlPlatform::switchKeptWindow(DisplayForm form) {
+  if (form == DisplayForm::FullScreen) return false;
+  if (SDL_SetWindowFullscreen(window_, 0) != 0) return false;
+  SDL_SetWindowBordered(window_, SDL_TRUE);
+  SDL_SetWindowSize(window_, ScreenWidth, ScreenHeight);
+  SDL_ShowWindow(window_);
+  frameCentred_ = centreFrame();
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  return width == ScreenWidth && height == ScreenHeight;
+}
+
 bool SdlPlatform::openCentredFullScreen(const SDL_Rect& monitor) {
   if (monitor.w < ScreenWidth || monitor.h < ScreenHeight) return false;
   leftOffset_ = (monitor.w - ScreenWidth) / 2;
@@ -381,6 +420,14 @@ void SdlPlatform::closeForm() {
   return;
 #endif
   unlockSurface();
+  if (keepsOneWindow()) {
+    // The window stays, to be switched by the next openForm or destroyed by stop();
+    // nothing of it is drawn or reported meanwhile.
+    windowId_ = 0;
+    target_ = nullptr;
+    closeJustReported_ = false;
+    return;
+  }
   if (form_ == DisplayForm::FullScreen) {
     // The picture's area goes black before the desktop's mode comes back.
     if (SDL_Surface* shown = SDL_GetWindowSurface(window_)) {
