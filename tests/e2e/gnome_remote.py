@@ -109,6 +109,11 @@ def shoot(bus, path):
 def hold(bus, path):
     session, _ = remote_session(bus)
     session.Start()
+    # mutter makes a session's devices as they are first used: a Shift tap and a step of
+    # the pointer, before any client window exists.
+    session.NotifyKeyboardKeysym(dbus.UInt32(0xffe1), True)
+    session.NotifyKeyboardKeysym(dbus.UInt32(0xffe1), False)
+    session.NotifyPointerMotionRelative(1.0, 1.0)
     with open(path + '.new', 'w', encoding='utf-8') as written:
         for name, value in os.environ.items():
             written.write('%s=%s\n' % (name, value))
