@@ -75,7 +75,10 @@ if(CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE)
                   OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
 endif()
 # dpkg-shlibdeps (from dpkg-dev) works the dependencies out of the executable: SDL2
-# (libsdl2-2.0-0), the C and C++ runtimes.
+# (libsdl2-2.0-0), the C and C++ runtimes; cpack adds them to the ones named here. SDL
+# draws the window's frame on Wayland desktops that draw none (GNOME, weston) through
+# libdecor, which draws nothing without a plugin, and Debian only recommends one.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libdecor-0-plugin-1-cairo | libdecor-0-plugin-1")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # ...and cpack stops when it is missing, rather than pack without dependencies.
 set(CPACK_PROJECT_CONFIG_FILE ${packaging_dir}/cpack_checks.cmake)

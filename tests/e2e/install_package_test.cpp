@@ -91,6 +91,10 @@ TEST_F(InstallPackage, IsNamedAndDescribedForDebian) {
   EXPECT_NE(field("Maintainer").find('@'), std::string::npos);
   // The window, full screen and sound come from SDL2; dpkg-shlibdeps names its package.
   EXPECT_NE(field("Depends").find("libsdl2-2.0-0"), std::string::npos) << field("Depends");
+  // The window's frame on GNOME and weston: libdecor's drawing plugin.
+  EXPECT_NE(field("Depends").find("libdecor-0-plugin-1-cairo | libdecor-0-plugin-1"),
+            std::string::npos)
+      << field("Depends");
   const std::string description = field("Description");
   EXPECT_NE(description.find("every combination of six numbers"), std::string::npos) << description;
   EXPECT_NE(description.find("En español:"), std::string::npos) << description;
