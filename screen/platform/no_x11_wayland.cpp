@@ -44,6 +44,10 @@ bool waylandDriverCanStart() {
   return false;
 }
 
+bool compositorDrawsFrames() {
+  return false;
+}
+
 bool fullScreenOnceShown(SDL_Window*) {
   return false;
 }

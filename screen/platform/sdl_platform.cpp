@@ -77,13 +77,13 @@ bool emulatesModes() {
 }
 
 // Whether one window serves the whole run, its form switched in place, rather than one
-// window for each form. On Wayland SDL 2.26 draws frames through libdecor and never lets
-// go of a window's frame: it only hides it when the window is hidden or destroyed, and
-// the compositor's next word to that frame (a change of focus as the next window comes)
-// reaches SDL's handler with the window already freed, which crashes. A window that is
-// never destroyed before the end keeps its frame valid.
-bool keepsOneWindow() {
-  return emulatesModes();
+// window for each form. On a Wayland compositor that draws no frames, SDL 2.26 draws them
+// through libdecor and never lets go of a window's frame: it only hides it when the window
+// is hidden or destroyed, and the compositor's next word to that frame (a change of focus
+// as the next window comes) reaches SDL's handler with the window already freed, which
+// crashes. A window that is never destroyed before the end keeps its frame valid.
+bool needsOneWindow() {
+  return emulatesModes() && !compositorDrawsFrames();
 }
 
 bool onX11() {
@@ -105,8 +105,8 @@ class SdlPlatform final : public Platform {
 
  private:
   bool openWindow();
-  // The kept window (keepsOneWindow) switched to `form`; false when it cannot take it.
-  bool switchKeptWindow(DisplayForm form);
+  // The kept window (needsOneWindow) made the window form; false when it cannot be.
+  bool keptWindowAsWindow();
   // Puts the window form's frame in the middle of the desktop; false while the frame's
   // size is not known.
   bool centreFrame();
@@ -134,6 +134,8 @@ class SdlPlatform final : public Platform {
 
   SDL_Window* window_ = nullptr;
   Uint32 windowId_ = 0;
+  // One window for the whole run, switched between the forms (needsOneWindow).
+  bool keepsOneWindow_ = false;
   // X11's switched mode while the full-screen form is open.
   std::unique_ptr<X11ModeSwitch> modeSwitch_;
   // The form last asked of openForm: the display's one record of it (Platform::form).
@@ -166,7 +168,7 @@ bool SdlPlatform::start(const std::string& title) {
   SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
   // On Wayland SDL asks the compositor for its frame where it draws one (sway), and
   // draws one itself through libdecor where it does not (mutter, weston): libdecor stays
-  // allowed, and the window is kept for the whole run there (keepsOneWindow).
+  // allowed, and the window is kept for the whole run there (needsOneWindow).
   // A close request is a key for the program, not a reason to quit.
   SDL_SetHintWithPriority(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0", SDL_HINT_OVERRIDE);
   // On Windows SDL reports Alt+F4 both as a close request and as the key, whose code is
@@ -186,6 +188,7 @@ bool SdlPlatform::start(const std::string& title) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   }
   videoStarted_ = true;
+  keepsOneWindow_ = needsOneWindow();
   if (onX11()) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, trueColorVisualId().c_str());
     // X's own events, to see the window destroyed by another client (SDL tells nothing of
@@ -218,7 +221,7 @@ void SdlPlatform::stop() {
   }
 #endif
   if (window_ != nullptr) {
-    // The window kept for the whole run (keepsOneWindow) goes with the run.
+    // The window kept for the whole run (needsOneWindow) goes with the run.
     unlockSurface();
     SDL_DestroyWindow(window_);
     window_ = nullptr;
@@ -262,7 +265,7 @@ bool SdlPlatform::openForm(DisplayForm form) {
   // A window whose surface SDL cannot give (a screen layout it has no framebuffer for)
   // would stay blank: the form fails instead.
   if (!opened || !prepareSurface()) {
-    if (window_ != nullptr && keepsOneWindow()) {
+    if (window_ != nullptr && keepsOneWindow_) {
       unlockSurface();
       target_ = nullptr;
       return false;
@@ -296,7 +299,7 @@ bool SdlPlatform::openForm(DisplayForm form) {
 bool SdlPlatform::openWindow() {
   topOffset_ = 0;
   leftOffset_ = 0;
-  if (window_ != nullptr) return switchKeptWindow(DisplayForm::Window);
+  if (window_ != nullptr) return keptWindowAsWindow();
   window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              ScreenWidth, ScreenHeight, SDL_WINDOW_SHOWN);
   if (window_ == nullptr) return false;
@@ -387,8 +390,7 @@ bool SdlPlatform::openSwitchedFullScreen() {
   return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
-bool SdlPlatform::switchKeptWindow(DisplayForm form) {
-  if (form == DisplayForm::FullScreen) return false;
+bool SdlPlatform::keptWindowAsWindow() {
   if (SDL_SetWindowFullscreen(window_, 0) != 0) return false;
   SDL_SetWindowBordered(window_, SDL_TRUE);
   SDL_SetWindowSize(window_, ScreenWidth, ScreenHeight);
@@ -420,7 +422,7 @@ void SdlPlatform::closeForm() {
   return;
 #endif
   unlockSurface();
-  if (keepsOneWindow()) {
+  if (keepsOneWindow_) {
     // The window stays, to be switched by the next openForm or destroyed by stop();
     // nothing of it is drawn or reported meanwhile.
     windowId_ = 0;

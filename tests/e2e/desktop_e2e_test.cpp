@@ -58,6 +58,27 @@ std::optional<pid_t> guardianOf(pid_t program) {
   return std::nullopt;
 }
 
+// The title bar libdecor draws for SDL's window where the compositor draws none (weston,
+// mutter): 24 lines of one colour right above the picture at (left, top), neither the
+// desktop's nor the picture's, with the title's letters in its middle and the close
+// button at its right end.
+void expectDrawnTitleBar(const Screenshot& shot, int left, int top) {
+  constexpr int TitleBar = 24;
+  ASSERT_GE(top, TitleBar) << "no room for a title bar above the picture at " << left << "," << top;
+  const std::uint32_t bar = shot.at(left + 2, top - 2);
+  const auto others = [&](int x0, int x1) {
+    int count = 0;
+    for (int y = top - TitleBar; y < top; ++y)
+      for (int x = x0; x <= x1; ++x) count += shot.at(x, y) != bar;
+    return count;
+  };
+  EXPECT_NE(bar, lister::ScreenBackground & 0xF8FCF8u);
+  EXPECT_EQ(others(left, left + 200), 0)
+      << "no title bar above the picture at " << left << "," << top;
+  EXPECT_GT(others(left + 300, left + 500), 50) << "no title in the bar";
+  EXPECT_GT(others(left + 770, left + 799), 20) << "no close button in the bar";
+}
+
 class Desktop : public ProgramTest {
  protected:
   // The screen as cells with the picture at its top left: where the full-screen form
@@ -601,8 +622,9 @@ TEST_F(Desktop, KeysTypedAsTheWindowMapsAreEdited) {
 }
 
 // On Wayland (weston, its output 1024 x 768): full screen is SDL's emulated 800 x 600
-// mode, scaled to the output; Alt+Enter gives a window with the whole picture and back;
-// n = 7 is listed to its summary and a key ends the run.
+// mode, scaled to the output; Alt+Enter gives a window with the whole picture, under the
+// title bar libdecor draws (weston draws none), and back; n = 7 is listed to its summary
+// and a key ends the run.
 TEST_F(Desktop, OnWayland) {
   ASSERT_TRUE(startServer("1024x768x24"));
   ASSERT_TRUE(startWayland());
@@ -614,11 +636,15 @@ TEST_F(Desktop, OnWayland) {
   EXPECT_TRUE(summary.starts_with(" > 7 COMBINACIONES POSIBLES DE 7 ELEMENTOS")) << summary;
 
   ASSERT_TRUE(server->key("alt+Return"));
+  // The picture unscaled: the window form.
   std::optional<std::pair<int, int>> at;
+  Screenshot shot;
   ASSERT_TRUE(waitUntil([&] {
-    at = findPicture(server->screenshot());
-    return (at && at->first > 0) || programEnded();
+    shot = server->screenshot();
+    at = findPicture(shot);
+    return at.has_value() || programEnded();
   })) << "no window with the picture";
+  expectDrawnTitleBar(shot, at->first, at->second);
   const std::optional<CellGrid> windowed = waitForFrame(at->first, at->second, 24);
   ASSERT_TRUE(windowed);
   EXPECT_EQ(windowed->rowText(34), summary);
@@ -813,22 +839,7 @@ TEST_F(Desktop, OnGnomeAsWaylandClient) {
       << "no window with the picture";
   ASSERT_FALSE(programEnded());
   const auto [left, top] = *at;
-  // libdecor's title bar: 24 lines of one colour, neither the desktop's nor the picture's,
-  // with the title's letters in its middle and the close button at its right end.
-  constexpr int TitleBar = 24;
-  ASSERT_GE(top, TitleBar);
-  const std::uint32_t bar = shot.at(left + 2, top - 2);
-  const auto others = [&](int x0, int x1) {
-    int count = 0;
-    for (int y = top - TitleBar; y < top; ++y)
-      for (int x = x0; x <= x1; ++x) count += shot.at(x, y) != bar;
-    return count;
-  };
-  EXPECT_NE(bar, lister::ScreenBackground);
-  EXPECT_EQ(others(left, left + 200), 0)
-      << "no title bar above the picture at " << left << "," << top;
-  EXPECT_GT(others(left + 300, left + 500), 50) << "no title in the bar";
-  EXPECT_GT(others(left + 770, left + 799), 20) << "no close button in the bar";
+  expectDrawnTitleBar(shot, left, top);
 
   ASSERT_TRUE(server->sessionKeys({"37", "ff0d"}));
   std::optional<CellGrid> grid;
