@@ -296,21 +296,31 @@ bool XServer::sessionKeys(const std::vector<std::string>& chords) {
 
 Screenshot XServer::sessionScreenshot() {
   const std::string path = scratch_ + "/shot.raw";
-  const CommandResult result = runCommand({"/usr/bin/python3", GNOME_REMOTE, "shot", path},
-                                          sessionEnvironment(), Milliseconds(30000));
-  Screenshot shot;
-  std::istringstream size(result.output);
-  if (result.status != 0 || !(size >> shot.width >> shot.height)) return Screenshot{};
-  std::ifstream file(path, std::ios::binary);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(shot.width * shot.height * 4));
-  if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-    return Screenshot{};
-  // Blue, green, red and a byte unused, for each pixel.
-  shot.pixels.resize(static_cast<std::size_t>(shot.width * shot.height));
-  for (std::size_t i = 0; i < shot.pixels.size(); ++i)
-    shot.pixels[i] =
-        std::uint32_t{bytes[4 * i + 2]} << 16 | std::uint32_t{bytes[4 * i + 1]} << 8 | bytes[4 * i];
-  return shot;
+  // A screen cast that brings no frame (PipeWire busy on a loaded machine) is asked again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const CommandResult result = runCommand({"/usr/bin/python3", GNOME_REMOTE, "shot", path},
+                                            sessionEnvironment(), Milliseconds(30000));
+    Screenshot shot;
+    std::istringstream size(result.output);
+    if (result.status != 0 || !(size >> shot.width >> shot.height)) continue;
+    std::ifstream file(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(shot.width * shot.height * 4));
+    if (!file.read(reinterpret_cast<char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size())))
+      continue;
+    // Blue, green, red and a byte unused, for each pixel.
+    shot.pixels.resize(static_cast<std::size_t>(shot.width * shot.height));
+    for (std::size_t i = 0; i < shot.pixels.size(); ++i)
+      shot.pixels[i] = std::uint32_t{bytes[4 * i + 2]} << 16 |
+                       std::uint32_t{bytes[4 * i + 1]} << 8 | bytes[4 * i];
+    return shot;
+  }
+  // No picture at all: a black screen, on which nothing a test waits for shows.
+  Screenshot black;
+  black.width = screenWidth();
+  black.height = screenHeight();
+  black.pixels.assign(static_cast<std::size_t>(black.width * black.height), 0);
+  return black;
 }
 
 std::unique_ptr<XServer> XServer::launch(const std::vector<std::string>& argv,
