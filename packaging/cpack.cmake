@@ -75,7 +75,10 @@ if(CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE)
                   OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
 endif()
 # dpkg-shlibdeps (from dpkg-dev) works the dependencies out of the executable: SDL2
-# (libsdl2-2.0-0), the C and C++ runtimes.
+# (libsdl2-2.0-0), the C and C++ runtimes; cpack adds them to the ones named here. SDL
+# draws the window's frame on Wayland desktops that draw none (GNOME, weston) through
+# libdecor, which draws nothing without a plugin, and Debian only recommends one.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libdecor-0-plugin-1-cairo | libdecor-0-plugin-1")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What SDL loads only at run time, for the one drawing path that needs it: on Wayland SDL
 # draws a window through its GL renderer, which takes EGL (libegl1, with Mesa's EGL),

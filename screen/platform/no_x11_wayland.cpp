@@ -22,6 +22,10 @@ std::string trueColorVisualId() {
   return std::string();
 }
 
+std::optional<SDL_Rect> xwaylandMonitor(SDL_Window*) {
+  return std::nullopt;
+}
+
 struct X11ModeSwitch::Saved {};
 
 std::unique_ptr<X11ModeSwitch> X11ModeSwitch::begin(SDL_Window*) {
@@ -37,6 +41,10 @@ SDL_Rect X11ModeSwitch::shown() const {
 }
 
 bool waylandDriverCanStart() {
+  return false;
+}
+
+bool compositorDrawsFrames() {
   return false;
 }
 

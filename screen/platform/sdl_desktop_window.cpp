@@ -27,16 +27,32 @@ bool emulatesModes() {
   return driver != nullptr && std::strcmp(driver, "wayland") == 0;
 }
 
+// Whether one window serves the whole run, its form switched in place, rather than one
+// window for each form. On a Wayland compositor that draws no frames, SDL 2.26 draws them
+// through libdecor and never lets go of a window's frame: it only hides it when the window
+// is hidden or destroyed, and the compositor's next word to that frame (a change of focus
+// as the next window comes) reaches SDL's handler with the window already freed, which
+// crashes. A window that is never destroyed before the end keeps its frame valid.
+bool needsOneWindow() {
+  return emulatesModes() && !compositorDrawsFrames();
+}
+
 }  // namespace
 
 bool SdlPlatform::openForm(DisplayForm form) {
   if (!videoStarted_) return false;
   closeForm();
+  if (window_ == nullptr) keepsOneWindow_ = needsOneWindow();
   form_ = form;
   const bool opened = form == DisplayForm::Window ? openWindow() : openFullScreen();
   // A window whose surface SDL cannot give (a screen layout it has no framebuffer for)
   // would stay blank: the form fails instead.
   if (!opened || !prepareSurface()) {
+    if (window_ != nullptr && keepsOneWindow_) {
+      unlockSurface();
+      target_ = nullptr;
+      return false;
+    }
     if (window_ != nullptr) {
       unlockSurface();
       SDL_SetWindowFullscreen(window_, 0);
@@ -60,6 +76,8 @@ bool SdlPlatform::openForm(DisplayForm form) {
 
 bool SdlPlatform::openWindow() {
   topOffset_ = 0;
+  leftOffset_ = 0;
+  if (window_ != nullptr) return keptWindowAsWindow();
   window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              ScreenWidth, ScreenHeight, SDL_WINDOW_SHOWN);
   if (window_ == nullptr) return false;
@@ -95,15 +113,18 @@ bool SdlPlatform::openFullScreen() {
   const std::optional<SDL_DisplayMode> mode = chooseFullScreenMode(modes, desktop);
   if (!mode) return false;
   topOffset_ = pictureTop(mode->h);
+  leftOffset_ = 0;
   // The switched mode shows the screen from the display's top-left corner, so that is
   // where the window goes. A window manager would move a full-screen window there itself;
   // without one (a kiosk, an xinit session) the window stays where it was made.
   SDL_Rect bounds{};
   if (SDL_GetDisplayBounds(0, &bounds) != 0) return false;
-  // Built hidden, so that the mode is chosen before the window first shows.
-  window_ = SDL_CreateWindow(title_.c_str(), bounds.x, bounds.y, mode->w, mode->h,
-                             SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
-  if (window_ == nullptr) return false;
+  if (window_ == nullptr) {
+    // Built hidden, so that the mode is chosen before the window first shows.
+    window_ = SDL_CreateWindow(title_.c_str(), bounds.x, bounds.y, mode->w, mode->h,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+    if (window_ == nullptr) return false;
+  }
   if (SDL_SetWindowDisplayMode(window_, &*mode) != 0) return false;
   if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0) return false;
   SDL_ShowWindow(window_);
@@ -128,10 +149,13 @@ bool SdlPlatform::openSwitchedFullScreen() {
   window_ = SDL_CreateWindow(title_.c_str(), 0, 0, ScreenWidth, ScreenHeight,
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
   if (window_ == nullptr) return false;
+  if (const std::optional<SDL_Rect> monitor = xwaylandMonitor(window_))
+    return openCentredFullScreen(*monitor);
   modeSwitch_ = X11ModeSwitch::begin(window_);
   if (!modeSwitch_) return false;
   const SDL_Rect shown = modeSwitch_->shown();
   topOffset_ = pictureTop(shown.h);
+  leftOffset_ = 0;
   // The switched mode shows the screen from the monitor's top-left corner: the window
   // covers exactly that. A window manager makes a full-screen window as large as the
   // monitor it knows, whose top-left part then shows; without one (a kiosk, an xinit
@@ -144,9 +168,41 @@ bool SdlPlatform::openSwitchedFullScreen() {
   return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
+bool SdlPlatform::keptWindowAsWindow() {
+  if (SDL_SetWindowFullscreen(window_, 0) != 0) return false;
+  SDL_SetWindowBordered(window_, SDL_TRUE);
+  SDL_SetWindowSize(window_, ScreenWidth, ScreenHeight);
+  SDL_ShowWindow(window_);
+  frameCentred_ = centreFrame();
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  return width == ScreenWidth && height == ScreenHeight;
+}
+
+bool SdlPlatform::openCentredFullScreen(const SDL_Rect& monitor) {
+  if (monitor.w < ScreenWidth || monitor.h < ScreenHeight) return false;
+  leftOffset_ = (monitor.w - ScreenWidth) / 2;
+  topOffset_ = (monitor.h - ScreenHeight) / 2;
+  // Made the monitor's size before it shows, so that its surface has that size from the
+  // first picture on; the window manager keeps a full-screen window so.
+  SDL_SetWindowPosition(window_, monitor.x, monitor.y);
+  SDL_SetWindowSize(window_, monitor.w, monitor.h);
+  if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
+  SDL_ShowWindow(window_);
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
 void SdlPlatform::closeForm() {
   if (window_ == nullptr) return;
   unlockSurface();
+  if (keepsOneWindow_) {
+    // The window stays, to be switched by the next openForm or destroyed as video stops;
+    // nothing of it is drawn or reported meanwhile.
+    windowId_ = 0;
+    target_ = nullptr;
+    closeJustReported_ = false;
+    return;
+  }
   if (form_ == DisplayForm::FullScreen) {
     // The picture's area goes black before the desktop's mode comes back.
     if (SDL_Surface* shown = SDL_GetWindowSurface(window_)) {
@@ -175,7 +231,8 @@ bool SdlPlatform::prepareSurface() {
   if (window_ == nullptr) return false;
   // Asked for each time: SDL makes a new one when the window changes.
   SDL_Surface* shown = SDL_GetWindowSurface(window_);
-  if (shown == nullptr || shown->w < ScreenWidth || shown->h < topOffset_ + ScreenHeight)
+  if (shown == nullptr || shown->w < leftOffset_ + ScreenWidth ||
+      shown->h < topOffset_ + ScreenHeight)
     return false;
   if (const std::optional<PixelFormat> direct = directPixelFormat(shown->format->format)) {
     if (private_ != nullptr) SDL_FreeSurface(private_);
@@ -220,14 +277,16 @@ void SdlPlatform::clearToBlack() {
 
 Surface SdlPlatform::surface() {
   if (!prepareSurface()) return Surface{};
-  return Surface{static_cast<std::uint8_t*>(target_->pixels), target_->pitch, targetFormat_,
-                 topOffset_};
+  const int pixelBytes =
+      targetFormat_ == PixelFormat::Rgb565 || targetFormat_ == PixelFormat::Rgb555 ? 2 : 4;
+  return Surface{static_cast<std::uint8_t*>(target_->pixels) + leftOffset_ * pixelBytes,
+                 target_->pitch, targetFormat_, topOffset_};
 }
 
 void SdlPlatform::present(int firstLine, int lastLine) {
   if (window_ == nullptr || target_ == nullptr) return;
   unlockSurface();
-  SDL_Rect lines{0, topOffset_ + firstLine, ScreenWidth, lastLine - firstLine + 1};
+  SDL_Rect lines{leftOffset_, topOffset_ + firstLine, ScreenWidth, lastLine - firstLine + 1};
   if (target_ == private_) {
     SDL_Surface* shown = SDL_GetWindowSurface(window_);
     if (shown == nullptr) return;
@@ -242,8 +301,16 @@ void SdlPlatform::present(int firstLine, int lastLine) {
   }
 }
 
-// closeForm has taken the window down.
-void SdlPlatform::beforeVideoStops() {}
+// closeForm has taken the window down, but for one kept for the whole run.
+void SdlPlatform::beforeVideoStops() {
+  if (window_ == nullptr) return;
+  unlockSurface();
+  SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  target_ = nullptr;
+  if (private_ != nullptr) SDL_FreeSurface(private_);
+  private_ = nullptr;
+}
 
 void SdlPlatform::afterVideoStopped() {}
 

@@ -40,11 +40,9 @@ bool SdlPlatform::start(const std::string& title) {
   title_ = title;
   // The display code handles SIGINT, SIGTERM and SIGHUP itself.
   SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
-  // On Wayland, SDL 2.26 crashed in its decoration library's callbacks, with or without
-  // its drawing plugin (as the window came, or when one went and another came on
-  // Alt+Enter); without that library SDL asks the compositor for its own frame where it
-  // offers one.
-  SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
+  // On Wayland SDL asks the compositor for its frame where it draws one (sway), and
+  // draws one itself through libdecor where it does not (mutter, weston): libdecor stays
+  // allowed, and a desktop window is kept for the whole run there (needsOneWindow).
   // A close request is a key for the program, not a reason to quit.
   SDL_SetHintWithPriority(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0", SDL_HINT_OVERRIDE);
   // On Windows SDL reports Alt+F4 both as a close request and as the key, whose code is

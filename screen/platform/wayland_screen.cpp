@@ -10,27 +10,34 @@
 namespace screen {
 namespace {
 
-// Notes whether the compositor announces a seat among its globals.
+// A global the compositor is asked whether it offers, and whether it does.
+struct WantedGlobal {
+  const char* interface = nullptr;
+  bool offered = false;
+};
+
+// Notes whether the compositor announces the wanted global.
 void noteGlobal(void* data, wl_registry*, std::uint32_t, const char* interface, std::uint32_t) {
-  if (std::strcmp(interface, wl_seat_interface.name) == 0) *static_cast<bool*>(data) = true;
+  auto* wanted = static_cast<WantedGlobal*>(data);
+  if (std::strcmp(interface, wanted->interface) == 0) wanted->offered = true;
 }
 
 void ignoreGlobalRemoved(void*, wl_registry*, std::uint32_t) {}
 
-// Whether the compositor offers a seat now: its globals, asked over a connection of
-// this check's own.
-bool compositorOffersSeat() {
+// Whether the compositor offers the global named `interface` now: its globals, asked
+// over a connection of this check's own.
+bool compositorOffers(const char* interface) {
   wl_display* display = wl_display_connect(nullptr);
   if (display == nullptr) return false;
-  bool seat = false;
+  WantedGlobal wanted{interface};
   static const wl_registry_listener listener{noteGlobal, ignoreGlobalRemoved};
   wl_registry* registry = wl_display_get_registry(display);
   const bool answered = registry != nullptr &&
-                        wl_registry_add_listener(registry, &listener, &seat) == 0 &&
+                        wl_registry_add_listener(registry, &listener, &wanted) == 0 &&
                         wl_display_roundtrip(display) >= 0;
   if (registry != nullptr) wl_registry_destroy(registry);
   wl_display_disconnect(display);
-  return answered && seat;
+  return answered && wanted.offered;
 }
 
 // Waits until the compositor has handled every request of the window's connection, and
@@ -49,7 +56,12 @@ bool waylandDriverCanStart() {
   // A compositor's socket handed over by its parent can be connected to once only: it is
   // left to SDL.
   if (std::getenv("WAYLAND_SOCKET") != nullptr) return true;
-  return compositorOffersSeat();
+  return compositorOffers(wl_seat_interface.name);
+}
+
+bool compositorDrawsFrames() {
+  if (std::getenv("WAYLAND_SOCKET") != nullptr) return false;
+  return compositorOffers("zxdg_decoration_manager_v1");
 }
 
 bool fullScreenOnceShown(SDL_Window* window) {

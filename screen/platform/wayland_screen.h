@@ -15,6 +15,12 @@ namespace screen {
 // display that cannot be reached. False also when no compositor answers.
 bool waylandDriverCanStart();
 
+// Whether the compositor the environment names draws window frames itself when a client
+// asks (it offers the xdg-decoration protocol, as sway does). SDL then asks it for them;
+// where it does not (mutter, weston), SDL draws them itself through libdecor. False also
+// when no compositor answers.
+bool compositorDrawsFrames();
+
 // Asks again for full screen for a window that has just been shown, once it has a picture,
 // and waits for the compositor's answer; true when the window is full screen then. Some
 // compositors (sway) grant full screen only to a window with a picture, and SDL asks as it

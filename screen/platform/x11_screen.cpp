@@ -276,6 +276,41 @@ std::string trueColorVisualId() {
   return id;
 }
 
+std::optional<SDL_Rect> xwaylandMonitor(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+    return std::nullopt;
+  Display* display = info.info.x11.display;
+  int event = 0, error = 0;
+  if (XRRQueryExtension(display, &event, &error) == 0) return std::nullopt;
+  XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+  if (resources == nullptr) return std::nullopt;
+  std::optional<SDL_Rect> monitor;
+  const RROutput output = fullScreenOutput(display, resources);
+  const Atom emulation = XInternAtom(display, "RANDR Emulation", True);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, remaining = 0;
+  unsigned char* value = nullptr;
+  const bool emulated =
+      output != None && emulation != None &&
+      XRRGetOutputProperty(display, output, emulation, 0, 1, False, False, AnyPropertyType, &type,
+                           &format, &count, &remaining, &value) == Success &&
+      format == 32 && count == 1 && *reinterpret_cast<const long*>(value) != 0;
+  if (value != nullptr) XFree(value);
+  XRROutputInfo* outputInfo = emulated ? XRRGetOutputInfo(display, resources, output) : nullptr;
+  XRRCrtcInfo* crtc =
+      outputInfo != nullptr ? XRRGetCrtcInfo(display, resources, outputInfo->crtc) : nullptr;
+  if (crtc != nullptr && crtc->width > 0 && crtc->height > 0)
+    monitor =
+        SDL_Rect{crtc->x, crtc->y, static_cast<int>(crtc->width), static_cast<int>(crtc->height)};
+  if (crtc != nullptr) XRRFreeCrtcInfo(crtc);
+  if (outputInfo != nullptr) XRRFreeOutputInfo(outputInfo);
+  XRRFreeScreenResources(resources);
+  return monitor;
+}
+
 std::unique_ptr<X11ModeSwitch> X11ModeSwitch::begin(SDL_Window* window) {
   Display* display = x11DisplayOf(window);
   if (display == nullptr || !canSwitchModes(display)) return nullptr;

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace screen {
@@ -39,6 +40,14 @@ void unmapOnX11(SDL_Window* window);
 // a DirectColor visual where the server offers one, and some window managers then draw
 // the window's frame black.
 std::string trueColorVisualId();
+
+// Where the window's X server only emulates mode switches (XWayland, which marks its
+// outputs with the "RANDR Emulation" property): the monitor full screen goes to, its place
+// and size on the screen. XWayland takes a switch only for a window already shown, and then
+// stretches the mode to the whole monitor, whatever its shape, and smooths it: there the
+// program switches nothing and centres the picture on the monitor itself. Nothing on a
+// server that switches modes, and anywhere but X11.
+std::optional<SDL_Rect> xwaylandMonitor(SDL_Window* window);
 
 // The primary monitor of the window's X screen switched to the full-screen mode, as long
 // as this lives. Only that monitor's mode changes: the screen keeps its size and every

@@ -4,6 +4,7 @@
 // window appears. Each test keeps one server and runs the program on it several times.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "e2e/program_test.h"
 #include "lister/lister.h"
+#include "support/expected_screen.h"
 
 namespace e2e {
 namespace {
@@ -58,6 +60,27 @@ std::optional<pid_t> guardianOf(pid_t program) {
       return child;
   }
   return std::nullopt;
+}
+
+// The title bar libdecor draws for SDL's window where the compositor draws none (weston,
+// mutter): 24 lines of one colour right above the picture at (left, top), neither the
+// desktop's nor the picture's, with the title's letters in its middle and the close
+// button at its right end.
+void expectDrawnTitleBar(const Screenshot& shot, int left, int top) {
+  constexpr int TitleBar = 24;
+  ASSERT_GE(top, TitleBar) << "no room for a title bar above the picture at " << left << "," << top;
+  const std::uint32_t bar = shot.at(left + 2, top - 2);
+  const auto others = [&](int x0, int x1) {
+    int count = 0;
+    for (int y = top - TitleBar; y < top; ++y)
+      for (int x = x0; x <= x1; ++x) count += shot.at(x, y) != bar;
+    return count;
+  };
+  EXPECT_NE(bar, lister::ScreenBackground & 0xF8FCF8u);
+  EXPECT_EQ(others(left, left + 200), 0)
+      << "no title bar above the picture at " << left << "," << top;
+  EXPECT_GT(others(left + 300, left + 500), 50) << "no title in the bar";
+  EXPECT_GT(others(left + 770, left + 799), 20) << "no close button in the bar";
 }
 
 class Desktop : public ProgramTest {
@@ -603,8 +626,9 @@ TEST_F(Desktop, KeysTypedAsTheWindowMapsAreEdited) {
 }
 
 // On Wayland (weston, its output 1024 x 768): full screen is SDL's emulated 800 x 600
-// mode, scaled to the output; Alt+Enter gives a window with the whole picture and back;
-// n = 7 is listed to its summary and a key ends the run.
+// mode, scaled to the output; Alt+Enter gives a window with the whole picture, under the
+// title bar libdecor draws (weston draws none), and back; n = 7 is listed to its summary
+// and a key ends the run.
 TEST_F(Desktop, OnWayland) {
   ASSERT_TRUE(startServer("1024x768x24"));
   ASSERT_TRUE(startWayland());
@@ -616,11 +640,15 @@ TEST_F(Desktop, OnWayland) {
   EXPECT_TRUE(summary.starts_with(" > 7 COMBINACIONES POSIBLES DE 7 ELEMENTOS")) << summary;
 
   ASSERT_TRUE(server->key("alt+Return"));
+  // The picture unscaled: the window form.
   std::optional<std::pair<int, int>> at;
+  Screenshot shot;
   ASSERT_TRUE(waitUntil([&] {
-    at = findPicture(server->screenshot());
-    return (at && at->first > 0) || programEnded();
+    shot = server->screenshot();
+    at = findPicture(shot);
+    return at.has_value() || programEnded();
   })) << "no window with the picture";
+  expectDrawnTitleBar(shot, at->first, at->second);
   const std::optional<CellGrid> windowed = waitForFrame(at->first, at->second, 24);
   ASSERT_TRUE(windowed);
   EXPECT_EQ(windowed->rowText(34), summary);
@@ -694,6 +722,177 @@ TEST_F(Desktop, OnSwayWithoutGl) {
       waitUntil([&] { return cells(112, 84).rowText(34).starts_with(" > 7 COMBINACIONES"); }));
   ASSERT_TRUE(server->key("x"));
   EXPECT_EQ(program->waitForExit(WaitTimeout), 0) << program->errors();
+}
+
+// GNOME's Wayland session, as Debian and Ubuntu start it: mutter without a screen, one
+// 1920 x 1080 monitor, XWayland beside it, and the program given both DISPLAY and
+// WAYLAND_DISPLAY. Pictures come through mutter's screen cast, a second or two each.
+constexpr int GnomeWidth = 1920, GnomeHeight = 1080;
+constexpr Milliseconds SessionTimeout(30000);
+
+// Whether GNOME's session can be started here at all: mutter and a session bus.
+bool gnomeInstalled() {
+  return runShell("command -v mutter && command -v dbus-daemon").status == 0;
+}
+
+// The frame with n = 7 listed to its summary, cell for cell (the time line's number aside,
+// which changes from run to run).
+void expectSevenListed(const CellGrid& grid) {
+  support::ExpectedScreen expected;
+  expected.write(2, 1, lister::Banner, lister::BannerForeground);
+  expected.bar(3);
+  expected.write(4, 1, lister::Prompt, lister::White);
+  expected.write(4, 58, "7", lister::Green);
+  expected.write(4, 63, lister::WebAddress, lister::White);
+  expected.bar(5);
+  const char* const entries[] = {"010203040506", "010203040507", "010203040607", "010203050607",
+                                 "010204050607", "010304050607", "020304050607"};
+  int row = lister::FirstGridRow;
+  for (const std::string_view entry : entries) {
+    for (int label = 0; label < 6; ++label)
+      expected.write(row, lister::FirstGridColumn + 2 * label, entry.substr(2 * label, 2),
+                     label % 2 == 0 ? lister::White : lister::Green);
+    ++row;
+  }
+  expected.bar(33);
+  expected.write(34, 1, " > 7 COMBINACIONES POSIBLES DE 7 ELEMENTOS TOMADOS DE 6 EN 6    ",
+                 lister::White);
+  expected.write(35, 1, " > OK.", lister::White);
+  for (int row = 1; row <= 35; ++row) {
+    EXPECT_EQ(grid.rowText(row), expected.rowText(row)) << "row " << row;
+    for (int column = 1; column <= 100; ++column) {
+      const support::ExpectedScreen::Cell& want = expected.at(row, column);
+      const std::uint16_t background = shown565(want.background, 24);
+      const std::uint16_t foreground =
+          want.character == ' ' ? background : shown565(want.foreground, 24);
+      if (grid.at(row, column).background != background ||
+          grid.at(row, column).foreground != foreground) {
+        ADD_FAILURE() << "row " << row << " column " << column << ": colours " << std::hex
+                      << grid.at(row, column).foreground << " on "
+                      << grid.at(row, column).background << ", expected " << foreground << " on "
+                      << background;
+        break;
+      }
+    }
+  }
+  EXPECT_TRUE(grid.rowText(36).starts_with(" > TIEMPO INVERTIDO: ")) << grid.rowText(36);
+}
+
+// Every pixel of the shot outside the rectangle is black, but for the pointer, which the
+// screen cast keeps in the bottom-right corner.
+void expectBlackAround(const Screenshot& shot, int left, int top, int width, int height) {
+  constexpr int Pointer = 32;
+  int others = 0;
+  std::string first;
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x)
+      if ((x < left || x >= left + width || y < top || y >= top + height) &&
+          !(x >= shot.width - Pointer && y >= shot.height - Pointer) && shot.at(x, y) != 0 &&
+          others++ == 0)
+        first = std::to_string(x) + "," + std::to_string(y);
+  EXPECT_EQ(others, 0) << "pixels not black around the picture, the first at " << first;
+}
+
+// The program takes the x11 driver through XWayland. Full screen switches no mode there:
+// the window covers the monitor and the picture stands in its middle, 800 x 600, black
+// around it, its pixels exactly the page's; no guardian runs. n = 7 is listed to its
+// summary, Alt+Enter gives mutter's frame with the title, close offered, and a key ends
+// the run with status 0.
+TEST_F(Desktop, OnGnomeThroughXWayland) {
+  if (!gnomeInstalled()) GTEST_SKIP() << "mutter or dbus-daemon is not installed";
+  ASSERT_TRUE(startGnome());
+  ASSERT_TRUE(startProgram());
+  const auto coversMonitor = [](const WindowInfo& w) {
+    return w.x == 0 && w.y == 0 && w.width == GnomeWidth && w.height == GnomeHeight;
+  };
+  ASSERT_TRUE(waitForWindow(coversMonitor, SessionTimeout)) << "no window over the monitor";
+  constexpr int Left = (GnomeWidth - 800) / 2, Top = (GnomeHeight - 600) / 2;
+  ASSERT_TRUE(waitForFrame(Left, Top, 24, SessionTimeout)) << "no frame in the middle";
+  EXPECT_FALSE(guardianOf(program->pid())) << "a guardian runs with no mode switched";
+  ASSERT_TRUE(enterCount("7"));
+  std::optional<CellGrid> grid;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        grid = cells(Left, Top);
+        return grid->rowText(35) == std::string(" > OK.") + std::string(94, ' ') || programEnded();
+      },
+      SessionTimeout))
+      << "no summary; row 34 reads \"" << grid->rowText(34) << "\"";
+  expectSevenListed(*grid);
+  expectBlackAround(server->screenshot(), Left, Top, 800, 600);
+
+  // The window and its picture, read where the window is once mutter has framed it.
+  ASSERT_TRUE(server->key("alt+Return"));
+  std::optional<WindowInfo> window;
+  std::optional<CellGrid> windowed;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        window = server->findWindow(ProgramTitle);
+        if (!window || window->width != 800 || window->height != 600) return programEnded();
+        windowed = cells(window->x, window->y);
+        return showsFrame(*windowed, 24) || programEnded();
+      },
+      SessionTimeout))
+      << "no window with the picture";
+  ASSERT_FALSE(programEnded());
+  EXPECT_EQ(window->x, Left) << "the window is not centred across the monitor";
+  EXPECT_GT(window->frameHeight, 600) << "mutter gives the window no title bar";
+  const std::vector<std::string> actions =
+      server->windowAtoms(window->id, "_NET_WM_ALLOWED_ACTIONS");
+  EXPECT_NE(std::find(actions.begin(), actions.end(), "_NET_WM_ACTION_CLOSE"), actions.end())
+      << "mutter offers no close button";
+  EXPECT_EQ(windowed->rowText(34), grid->rowText(34));
+
+  ASSERT_TRUE(server->key("x"));
+  EXPECT_EQ(program->waitForExit(WaitTimeout), 0) << program->errors();
+  EXPECT_EQ(program->output(), "");
+}
+
+// With SDL_VIDEODRIVER=wayland the program is a Wayland client of mutter, which draws no
+// frames: its window form has the frame libdecor draws, a title bar with the title and a
+// close button right above the picture; n = 7 is listed to its summary and a key ends the
+// run with status 0. Keys go through mutter, which XWayland's cannot reach.
+TEST_F(Desktop, OnGnomeAsWaylandClient) {
+  if (!gnomeInstalled()) GTEST_SKIP() << "mutter or dbus-daemon is not installed";
+  ASSERT_TRUE(startGnome());
+  ASSERT_TRUE(startProgram({"SDL_VIDEODRIVER=wayland"}));
+  // Full screen first: the picture's empty middle fills the middle of the monitor.
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return server->screenshot().at(GnomeWidth / 2, GnomeHeight / 2) ==
+                   (lister::ScreenBackground & 0xF8FCF8u) ||
+               programEnded();
+      },
+      SessionTimeout))
+      << "no full-screen picture";
+  ASSERT_TRUE(server->sessionKeys({"ffe9+ff0d"}));
+  std::optional<std::pair<int, int>> at;
+  Screenshot shot;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        shot = server->screenshot();
+        at = findPicture(shot);
+        return at.has_value() || programEnded();
+      },
+      SessionTimeout))
+      << "no window with the picture";
+  ASSERT_FALSE(programEnded());
+  const auto [left, top] = *at;
+  expectDrawnTitleBar(shot, left, top);
+
+  ASSERT_TRUE(server->sessionKeys({"37", "ff0d"}));
+  std::optional<CellGrid> grid;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        grid = cells(left, top);
+        return grid->rowText(35) == std::string(" > OK.") + std::string(94, ' ') || programEnded();
+      },
+      SessionTimeout))
+      << "no summary; row 34 reads \"" << grid->rowText(34) << "\"";
+  expectSevenListed(*grid);
+  ASSERT_TRUE(server->sessionKeys({"78"}));
+  EXPECT_EQ(program->waitForExit(WaitTimeout), 0) << program->errors();
+  EXPECT_EQ(program->output(), "");
 }
 
 }  // namespace

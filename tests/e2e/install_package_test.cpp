@@ -93,6 +93,10 @@ TEST_F(InstallPackage, IsNamedAndDescribedForDebian) {
   EXPECT_NE(field("Depends").find("libsdl2-2.0-0"), std::string::npos) << field("Depends");
   // What SDL loads at run time to draw on Wayland, which dpkg-shlibdeps cannot see.
   EXPECT_EQ(field("Recommends"), "libegl1, libgles2, libgl1-mesa-dri");
+  // The window's frame on GNOME and weston: libdecor's drawing plugin.
+  EXPECT_NE(field("Depends").find("libdecor-0-plugin-1-cairo | libdecor-0-plugin-1"),
+            std::string::npos)
+      << field("Depends");
   const std::string description = field("Description");
   EXPECT_NE(description.find("every combination of six numbers"), std::string::npos) << description;
   EXPECT_NE(description.find("En español:"), std::string::npos) << description;

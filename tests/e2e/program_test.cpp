@@ -79,9 +79,19 @@ bool ProgramTest::startWayland(XServer::Compositor compositor) {
   return onWayland_;
 }
 
+bool ProgramTest::startGnome(const std::string& monitor) {
+  std::string report;
+  server = XServer::startGnome(monitor, report);
+  EXPECT_NE(server, nullptr) << "GNOME's session did not start: " << report;
+  inSession_ = server != nullptr;
+  return inSession_;
+}
+
 bool ProgramTest::startProgram(const std::vector<std::string>& extraEnv) {
   endReported_ = false;
-  std::vector<std::string> env = onWayland_ ? server->waylandEnvironment() : server->environment();
+  std::vector<std::string> env = onWayland_   ? server->waylandEnvironment()
+                                 : inSession_ ? server->sessionEnvironment()
+                                              : server->environment();
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
   program = Process::start({COMBINACIONES_PROGRAM}, env);
   EXPECT_TRUE(program.has_value()) << "cannot start " << COMBINACIONES_PROGRAM;

@@ -52,6 +52,10 @@ class ProgramTest : public ::testing::Test {
   // Starts a Wayland compositor nested in the server; the program then runs on it as a
   // Wayland client.
   bool startWayland(XServer::Compositor compositor = XServer::Compositor::Weston);
+  // Starts GNOME's Wayland session without a screen (mutter with XWayland) with one
+  // monitor of `monitor`; the program then runs in it with what the session sets for its
+  // programs, DISPLAY and WAYLAND_DISPLAY both.
+  bool startGnome(const std::string& monitor = "1920x1080");
   // Starts the program on the server (or its compositor), its environment plus
   // `extraEnv` ("NAME=value").
   bool startProgram(const std::vector<std::string>& extraEnv = {});
@@ -82,6 +86,7 @@ class ProgramTest : public ::testing::Test {
  private:
   bool endReported_ = false;
   bool onWayland_ = false;
+  bool inSession_ = false;
 };
 
 }  // namespace e2e

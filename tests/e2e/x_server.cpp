@@ -234,6 +234,95 @@ std::unique_ptr<XServer> XServer::startXorg(const XorgDesktop& desktop) {
                 std::move(server));
 }
 
+std::unique_ptr<XServer> XServer::startGnome(const std::string& monitor, std::string& report) {
+  std::unique_ptr<XServer> server(new XServer);
+  server->scratch_ = makeScratchFolder();
+  if (server->scratch_.empty()) return nullptr;
+  std::vector<std::string> env = cleanEnvironment();
+  setVariable(env, "XDG_RUNTIME_DIR", server->scratch_);
+  setVariable(env, "HOME", server->scratch_);
+  std::erase_if(
+      env, [](const std::string& entry) { return entry.starts_with("DBUS_SESSION_BUS_ADDRESS="); });
+  server->server_ = Process::start({GNOME_SESSION, monitor}, env);
+  if (!server->server_) return nullptr;
+  // The session is up once mutter runs its first program, which writes the environment.
+  const std::string written = server->scratch_ + "/session.env";
+  const auto deadline = Clock::now() + DesktopStartTimeout;
+  while (!std::filesystem::exists(written) && server->server_->running() && Clock::now() < deadline)
+    std::this_thread::sleep_for(Milliseconds(50));
+  std::ifstream lines(written);
+  std::string line;
+  while (std::getline(lines, line)) {
+    for (const char* name : {"DISPLAY=", "WAYLAND_DISPLAY=", "XAUTHORITY=", "XDG_RUNTIME_DIR=",
+                             "DBUS_SESSION_BUS_ADDRESS="})
+      if (line.starts_with(name)) server->session_.push_back(line);
+    if (line.starts_with("DISPLAY=")) server->display_ = line.substr(8);
+    if (line.starts_with("XAUTHORITY=")) server->xauthority_ = line.substr(11);
+  }
+  if (server->display_.empty() || server->session_.size() != 5) {
+    report = "the session did not come up; what it wrote:\n" + server->server_->errors();
+    return nullptr;
+  }
+  // Xlib reads the authority file's name from the environment as it connects.
+  const char* before = std::getenv("XAUTHORITY");
+  const std::string kept = before != nullptr ? before : "";
+  setenv("XAUTHORITY", server->xauthority_.c_str(), 1);
+  XSetErrorHandler(ignoreXError);
+  server->connection_ = std::make_unique<Connection>();
+  server->connection_->display = XOpenDisplay(server->display_.c_str());
+  if (before != nullptr)
+    setenv("XAUTHORITY", kept.c_str(), 1);
+  else
+    unsetenv("XAUTHORITY");
+  if (server->connection_->display == nullptr) {
+    report = "XWayland at " + server->display_ + " does not take connections";
+    return nullptr;
+  }
+  return server;
+}
+
+std::vector<std::string> XServer::sessionEnvironment() const {
+  std::vector<std::string> env = cleanEnvironment();
+  for (const std::string& entry : session_)
+    setVariable(env, entry.substr(0, entry.find('=')), entry.substr(entry.find('=') + 1));
+  return env;
+}
+
+bool XServer::sessionKeys(const std::vector<std::string>& chords) {
+  std::vector<std::string> argv{"/usr/bin/python3", GNOME_REMOTE, "keys"};
+  argv.insert(argv.end(), chords.begin(), chords.end());
+  return runCommand(argv, sessionEnvironment(), Milliseconds(20000)).status == 0;
+}
+
+Screenshot XServer::sessionScreenshot() {
+  const std::string path = scratch_ + "/shot.raw";
+  // A screen cast that brings no frame (PipeWire busy on a loaded machine) is asked again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const CommandResult result = runCommand({"/usr/bin/python3", GNOME_REMOTE, "shot", path},
+                                            sessionEnvironment(), Milliseconds(30000));
+    Screenshot shot;
+    std::istringstream size(result.output);
+    if (result.status != 0 || !(size >> shot.width >> shot.height)) continue;
+    std::ifstream file(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(shot.width * shot.height * 4));
+    if (!file.read(reinterpret_cast<char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size())))
+      continue;
+    // Blue, green, red and a byte unused, for each pixel.
+    shot.pixels.resize(static_cast<std::size_t>(shot.width * shot.height));
+    for (std::size_t i = 0; i < shot.pixels.size(); ++i)
+      shot.pixels[i] = std::uint32_t{bytes[4 * i + 2]} << 16 |
+                       std::uint32_t{bytes[4 * i + 1]} << 8 | bytes[4 * i];
+    return shot;
+  }
+  // No picture at all: a black screen, on which nothing a test waits for shows.
+  Screenshot black;
+  black.width = screenWidth();
+  black.height = screenHeight();
+  black.pixels.assign(static_cast<std::size_t>(black.width * black.height), 0);
+  return black;
+}
+
 std::unique_ptr<XServer> XServer::launch(const std::vector<std::string>& argv,
                                          std::unique_ptr<XServer> server) {
   int fds[2];
@@ -269,6 +358,7 @@ XServer::~XServer() {
 std::vector<std::string> XServer::environment() const {
   std::vector<std::string> env = cleanEnvironment();
   env.push_back("DISPLAY=" + display_);
+  if (!xauthority_.empty()) env.push_back("XAUTHORITY=" + xauthority_);
   return env;
 }
 
@@ -582,6 +672,8 @@ int XServer::screenHeight() const {
 }
 
 Screenshot XServer::screenshot() {
+  // XWayland holds no picture of the screen: mutter composes it.
+  if (!session_.empty()) return sessionScreenshot();
   Display* display = connection_->display;
   Screenshot shot;
   shot.width = screenWidth();
@@ -706,6 +798,27 @@ std::vector<unsigned long> XServer::windowIcon(unsigned long window) {
   }
   if (data != nullptr) XFree(data);
   return icon;
+}
+
+std::vector<std::string> XServer::windowAtoms(unsigned long window, const std::string& property) {
+  Display* display = connection_->display;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, remaining = 0;
+  unsigned char* data = nullptr;
+  std::vector<std::string> names;
+  if (XGetWindowProperty(display, window, XInternAtom(display, property.c_str(), False), 0, 1024,
+                         False, XA_ATOM, &type, &format, &count, &remaining, &data) == Success &&
+      format == 32 && data != nullptr) {
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; i < count; ++i) {
+      char* name = XGetAtomName(display, atoms[i]);
+      if (name != nullptr) names.emplace_back(name);
+      if (name != nullptr) XFree(name);
+    }
+  }
+  if (data != nullptr) XFree(data);
+  return names;
 }
 
 void XServer::sendToRoot(unsigned long window, const char* type, std::initializer_list<long> data) {

@@ -71,14 +71,26 @@ class XServer {
   // Starts Xorg with the dummy driver on a free display, from a configuration written for
   // `desktop`; nothing when it does not come up. Xorg needs root, as CI runs.
   static std::unique_ptr<XServer> startXorg(const XorgDesktop& desktop);
+  // Starts GNOME's Wayland session without a screen (gnome_session: mutter with one
+  // virtual monitor of `monitor`, "1920x1080", and XWayland) and connects to its XWayland;
+  // nothing when it does not come up within a minute, with what the session wrote in
+  // `report`. Screenshots then come through mutter's screen cast, and keys for Wayland
+  // clients through mutter (sessionKeys); xdotool reaches X11 clients only.
+  static std::unique_ptr<XServer> startGnome(const std::string& monitor, std::string& report);
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
 
   // ":N", for a child's DISPLAY.
   const std::string& display() const { return display_; }
-  // cleanEnvironment() with DISPLAY set to this server.
+  // cleanEnvironment() with DISPLAY set to this server (and XAUTHORITY where it needs one).
   std::vector<std::string> environment() const;
+  // GNOME's session: cleanEnvironment() with everything the session sets for its programs,
+  // DISPLAY and WAYLAND_DISPLAY both among them.
+  std::vector<std::string> sessionEnvironment() const;
+  // GNOME's session: presses each chord of X keysyms in hex ("ffe9+ff0d" is Alt+Enter)
+  // through mutter's remote desktop interface, which reaches Wayland clients too.
+  bool sessionKeys(const std::vector<std::string>& chords);
 
   // Starts openbox and waits until it manages windows; false when it does not.
   bool startWindowManager();
@@ -127,6 +139,9 @@ class XServer {
   // The icon the window carries for window managers (_NET_WM_ICON): width, height, then
   // the pixels as 0xAARRGGBB; empty while it has none.
   std::vector<unsigned long> windowIcon(unsigned long window);
+  // The names in a list of atoms the window carries (_NET_WM_ALLOWED_ACTIONS, which a
+  // window manager sets); empty when it has none.
+  std::vector<std::string> windowAtoms(unsigned long window, const std::string& property);
   // Sends the window the close request its close button would (WM_DELETE_WINDOW).
   void requestClose(unsigned long window);
   // What a window manager does when its maximise button is pressed: it marks the window
@@ -169,6 +184,11 @@ class XServer {
   std::optional<Process> compositor_;
   std::string display_;
   std::string waylandSocket_;  // the compositor's socket: its name, then its path
+  // GNOME's session: what it sets for its programs ("NAME=value"), empty on other servers.
+  std::vector<std::string> session_;
+  std::string xauthority_;  // the server's authority file, where it needs one
+  // GNOME's session: the monitor's picture through mutter's screen cast.
+  Screenshot sessionScreenshot();
   struct Connection;
   std::unique_ptr<Connection> connection_;
 };

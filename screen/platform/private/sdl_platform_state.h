@@ -61,6 +61,11 @@ class SdlPlatform final : public Platform {
   // X11's full screen: the program switches the monitor's mode itself, and SDL's window
   // covers the monitor as it does a desktop's.
   bool openSwitchedFullScreen();
+  // Full screen where the X server only emulates mode switches (XWayland): the window covers
+  // the monitor at its own mode, with the picture in the middle.
+  bool openCentredFullScreen(const SDL_Rect& monitor);
+  // The kept window (keepsOneWindow_) made the window form; false when it cannot be.
+  bool keptWindowAsWindow();
   void unlockSurface();
 
   // The target's own: builds the window form's window (in the browser, the canvas's);
@@ -88,8 +93,14 @@ class SdlPlatform final : public Platform {
   std::unique_ptr<X11ModeSwitch> modeSwitch_;
   // The form last asked of openForm: the display's one record of it (Platform::form).
   DisplayForm form_ = DisplayForm::Window;
-  // Lines above the picture in a full-screen mode taller than it (a desktop's).
+  // One window for the whole run, switched between the forms, rather than one for each
+  // form (a desktop's: where SDL draws the frame through libdecor, needsOneWindow).
+  bool keepsOneWindow_ = false;
+  // Lines above the picture in a full-screen mode taller than it, or on a monitor whose
+  // mode stays (a desktop's).
   int topOffset_ = 0;
+  // Columns left of the picture on a monitor whose mode stays (a desktop's).
+  int leftOffset_ = 0;
   // Whether the window form's frame stands in the middle of the desktop (a desktop's).
   bool frameCentred_ = true;
   // Set when the window's whole surface, margins of a taller mode included, must be shown
