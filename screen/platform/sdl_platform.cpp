@@ -1,8 +1,9 @@
 // The SDL2 platform. Everything but the beep runs on the display thread: SDL is started,
 // its window built, drawn and polled there and nowhere else. Pictures reach the screen
 // through the window surface, which is the driver's own framebuffer wherever it has one
-// (X11), so the pixels the display code converts are the pixels shown; only a driver
-// without one (Wayland) gets a surface that SDL backs with its renderer.
+// (X11), so the pixels the display code converts are the pixels shown. Where the desktop
+// scales what windows show itself (Wayland), the picture goes through a renderer onto a
+// drawable of the screen's own pixels instead (sdl_scaled_presenter.h).
 #include "screen/platform/sdl_platform.h"
 
 #include <SDL.h>
@@ -15,9 +16,11 @@
 #include <vector>
 
 #include "screen/geometry.h"
+#include "screen/picture_place.h"
 #include "screen/platform/sdl_beep.h"
 #include "screen/platform/sdl_display_modes.h"
 #include "screen/platform/sdl_keys.h"
+#include "screen/platform/sdl_scaled_presenter.h"
 #include "screen/platform/sdl_subsystems.h"
 #include "screen/platform/wayland_screen.h"
 #include "screen/platform/x11_screen.h"
@@ -67,10 +70,11 @@ bool hasNativeFramebuffer() {
          std::strcmp(driver, "kmsdrm") != 0;
 }
 
-// Whether the driver shows a full-screen mode by scaling the window to the output rather
-// than switching the screen: a Wayland compositor switches no modes, and the display
-// mode SDL reports stays the output's own.
-bool emulatesModes() {
+// Whether the desktop, rather than the program, decides how a window's pixels reach the
+// screen: a Wayland compositor switches no modes, and scales windows by the output's
+// scale. There the program draws on drawables of the screen's own pixels, repeating the
+// picture's pixels itself (ScaledPresenter).
+bool scalesWindows() {
   const char* driver = SDL_GetCurrentVideoDriver();
   return driver != nullptr && std::strcmp(driver, "wayland") == 0;
 }
@@ -98,6 +102,9 @@ class SdlPlatform final : public Platform {
   // size is not known.
   bool centreFrame();
   bool openFullScreen();
+  // The full screen where no mode is switched (Wayland): a window over the whole output,
+  // at its own pixels, the picture centred on black at a whole multiple of its size.
+  bool openScaledFullScreen();
   // X11's full screen: the program switches the monitor's mode itself, and SDL's window
   // covers the monitor as it does a desktop's.
   bool openSwitchedFullScreen();
@@ -123,6 +130,11 @@ class SdlPlatform final : public Platform {
   // The form last asked of openForm: the display's one record of it (Platform::form).
   DisplayForm form_ = DisplayForm::Window;
   int topOffset_ = 0;
+  // Screen pixels a program pixel takes each way in the window form, where the window is
+  // made in the screen's pixels and the desktop is scaled (Windows at 200 %).
+  int windowScale_ = 1;
+  // The picture through a renderer onto a drawable of the screen's pixels (Wayland).
+  ScaledPresenter presenter_;
   bool frameCentred_ = true;
   // Set when the window's whole surface, margins of a taller mode included, must be shown
   // again at the next present.
@@ -134,6 +146,9 @@ class SdlPlatform final : public Platform {
   SDL_Surface* private_ = nullptr;
   bool targetLocked_ = false;
   PixelFormat targetFormat_ = PixelFormat::Rgb565;
+  // Where the picture stands on the target: below the top in a taller mode, a whole
+  // multiple of its size in a window on a scaled desktop (windowScale_).
+  PicturePlace place_;
 
   // Translated events not yet handed out: one SDL event may give several.
   std::vector<WindowEvent> pending_;
@@ -144,6 +159,10 @@ class SdlPlatform final : public Platform {
 
 bool SdlPlatform::start(const std::string& title) {
   title_ = title;
+  // Windows scales a program that does not say it knows the screen's pixels, blurring it
+  // (1200 x 900 at 150 %): the program says so (its manifest says it too), and makes its
+  // window a whole multiple of the picture itself (windowPixelScale).
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
   // The display code handles SIGINT, SIGTERM and SIGHUP itself.
   SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
   // On Wayland, SDL 2.26 crashed in its decoration library's callbacks, with or without
@@ -236,7 +255,8 @@ bool SdlPlatform::openForm(DisplayForm form) {
   const bool opened = form == DisplayForm::Window ? openWindow() : openFullScreen();
   // A window whose surface SDL cannot give (a screen layout it has no framebuffer for)
   // would stay blank: the form fails instead.
-  if (!opened || !prepareSurface()) {
+  if (!opened || !(presenter_.active() || prepareSurface())) {
+    presenter_.end();
     if (window_ != nullptr) {
       unlockSurface();
       SDL_SetWindowFullscreen(window_, 0);
@@ -265,9 +285,19 @@ bool SdlPlatform::openForm(DisplayForm form) {
 
 bool SdlPlatform::openWindow() {
   topOffset_ = 0;
+  windowScale_ = 1;
+#if defined(_WIN32)
+  windowScale_ = windowPixelScale();
+#endif
+  // Where the desktop scales windows, the window asks for a drawable of the screen's own
+  // pixels (1600 x 1200 for its 800 x 600 points at a scale of 2), which the presenter
+  // fills with whole blocks; the compositor would otherwise enlarge 800 x 600 pixels,
+  // blurred.
+  const Uint32 flags = SDL_WINDOW_SHOWN | (scalesWindows() ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
   window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             ScreenWidth, ScreenHeight, SDL_WINDOW_SHOWN);
+                             ScreenWidth * windowScale_, ScreenHeight * windowScale_, flags);
   if (window_ == nullptr) return false;
+  if (scalesWindows() && !presenter_.begin(window_, DisplayForm::Window)) return false;
   frameCentred_ = centreFrame();
   return true;
 }
@@ -282,13 +312,17 @@ bool SdlPlatform::centreFrame() {
       top + left + bottom + right == 0 ||
       SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &desktop) != 0)
     return false;
-  SDL_SetWindowPosition(window_, desktop.x + (desktop.w - (left + ScreenWidth + right)) / 2 + left,
-                        desktop.y + (desktop.h - (top + ScreenHeight + bottom)) / 2 + top);
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  SDL_SetWindowPosition(window_, desktop.x + (desktop.w - (left + width + right)) / 2 + left,
+                        desktop.y + (desktop.h - (top + height + bottom)) / 2 + top);
   return true;
 }
 
 bool SdlPlatform::openFullScreen() {
+  windowScale_ = 1;
   if (onX11()) return openSwitchedFullScreen();
+  if (scalesWindows()) return openScaledFullScreen();
   SDL_DisplayMode desktop{};
   if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return false;
   std::vector<SDL_DisplayMode> modes;
@@ -312,20 +346,29 @@ bool SdlPlatform::openFullScreen() {
   if (SDL_SetWindowDisplayMode(window_, &*mode) != 0) return false;
   if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0) return false;
   SDL_ShowWindow(window_);
-  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0 &&
-      !(emulatesModes() && fullScreenOnceShown(window_)))
-    return false;
-  // Showing switches the mode; make sure it is the one asked for. Where the mode is
-  // emulated, the window itself has the mode's size and the compositor scales it to the
-  // output, as a monitor's own scaler shows a real 800 x 600 mode.
-  if (emulatesModes()) {
-    int width = 0, height = 0;
-    SDL_GetWindowSize(window_, &width, &height);
-    return width == mode->w && height == mode->h;
-  }
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0) return false;
+  // Showing switches the mode; make sure it is the one asked for.
   SDL_DisplayMode current{};
   return SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &current) == 0 &&
          current.w == mode->w && current.h == mode->h;
+}
+
+bool SdlPlatform::openScaledFullScreen() {
+  topOffset_ = 0;
+  SDL_Rect bounds{};
+  if (SDL_GetDisplayBounds(0, &bounds) != 0) return false;
+  // The desktop's own size, not a mode: SDL would emulate a mode by having the compositor
+  // stretch an 800 x 600 buffer over the whole output, 16:9 and blurred. Built hidden, so
+  // that it first shows full screen.
+  window_ = SDL_CreateWindow(title_.c_str(), bounds.x, bounds.y, bounds.w, bounds.h,
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ == nullptr) return false;
+  if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
+  SDL_ShowWindow(window_);
+  // The presenter gives the window its first picture, black, which some compositors wait
+  // for before they grant full screen.
+  if (!presenter_.begin(window_, DisplayForm::FullScreen)) return false;
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0 || fullScreenOnceShown(window_);
 }
 
 bool SdlPlatform::openSwitchedFullScreen() {
@@ -357,7 +400,9 @@ void SdlPlatform::closeForm() {
   return;
 #endif
   unlockSurface();
-  if (form_ == DisplayForm::FullScreen) {
+  const bool scaled = presenter_.active();
+  presenter_.end();
+  if (form_ == DisplayForm::FullScreen && !scaled) {
     // The picture's area goes black before the desktop's mode comes back.
     if (SDL_Surface* shown = SDL_GetWindowSurface(window_)) {
       SDL_Rect picture{0, 0, ScreenWidth, ScreenHeight};
@@ -399,7 +444,9 @@ bool SdlPlatform::prepareSurface() {
 #endif
   // Asked for each time: SDL makes a new one when the window changes.
   SDL_Surface* shown = SDL_GetWindowSurface(window_);
-  if (shown == nullptr || shown->w < ScreenWidth || shown->h < topOffset_ + ScreenHeight)
+  place_ = PicturePlace{0, topOffset_, ScreenWidth * windowScale_, ScreenHeight * windowScale_};
+  if (shown == nullptr || shown->w < place_.left + place_.width ||
+      shown->h < place_.top + place_.height)
     return false;
   if (const std::optional<PixelFormat> direct = directPixelFormat(shown->format->format)) {
     if (private_ != nullptr) SDL_FreeSurface(private_);
@@ -433,6 +480,10 @@ void SdlPlatform::unlockSurface() {
 }
 
 void SdlPlatform::clearToBlack() {
+  if (presenter_.active()) {
+    presenter_.showBlack();
+    return;
+  }
   if (!prepareSurface()) return;
   SDL_Surface* shown = SDL_GetWindowSurface(window_);
   unlockSurface();
@@ -443,9 +494,17 @@ void SdlPlatform::clearToBlack() {
 }
 
 Surface SdlPlatform::surface() {
+  if (presenter_.active()) {
+    bool placeChanged = false;
+    const Surface picture = presenter_.surface(placeChanged);
+    // A new drawable size (the compositor's answer to full screen, a new scale) gives a
+    // new, black picture: the whole page is copied into it at the next pass.
+    if (placeChanged) add(WindowEventKind::Repaint);
+    return picture;
+  }
   if (!prepareSurface()) return Surface{};
   return Surface{static_cast<std::uint8_t*>(target_->pixels), target_->pitch, targetFormat_,
-                 topOffset_};
+                 place_};
 }
 
 void SdlPlatform::present(int firstLine, int lastLine) {
@@ -459,8 +518,14 @@ void SdlPlatform::present(int firstLine, int lastLine) {
   presentOnCanvas(private_->pixels, private_->pitch, firstLine, lastLine - firstLine + 1);
   return;
 #endif
+  if (presenter_.active()) {
+    presenter_.present(firstLine, lastLine);
+    return;
+  }
   unlockSurface();
-  SDL_Rect lines{0, topOffset_ + firstLine, ScreenWidth, lastLine - firstLine + 1};
+  const int top = placeLine(place_, firstLine);
+  SDL_Rect lines{place_.left, place_.top + top, place_.width,
+                 placeLine(place_, lastLine + 1) - top};
   if (target_ == private_) {
     SDL_Surface* shown = SDL_GetWindowSurface(window_);
     if (shown == nullptr) return;
