@@ -508,6 +508,10 @@ Surface SdlPlatform::surface() {
 }
 
 void SdlPlatform::present(int firstLine, int lastLine) {
+  if (presenter_.active()) {
+    presenter_.present(firstLine, lastLine);
+    return;
+  }
   if (window_ == nullptr || target_ == nullptr) return;
 #if defined(__EMSCRIPTEN__)
   if (wholeSurfaceDirty_) {
@@ -518,10 +522,6 @@ void SdlPlatform::present(int firstLine, int lastLine) {
   presentOnCanvas(private_->pixels, private_->pitch, firstLine, lastLine - firstLine + 1);
   return;
 #endif
-  if (presenter_.active()) {
-    presenter_.present(firstLine, lastLine);
-    return;
-  }
   unlockSurface();
   const int top = placeLine(place_, firstLine);
   SDL_Rect lines{place_.left, place_.top + top, place_.width,

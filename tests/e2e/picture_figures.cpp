@@ -25,7 +25,7 @@ std::string PictureFigures::describe() const {
   char line[256];
   std::snprintf(line, sizeof line,
                 "%dx%d at (%d,%d), aspect %.3f, %.2f x %.2f screen pixels a program pixel, "
-                "%.1f %% uniform blocks, %d blended colours",
+                "%.2f %% uniform blocks, %d blended colours",
                 place.width, place.height, place.x, place.y, aspect, scaleX, scaleY,
                 uniformShare * 100.0, blendedColours);
   return line;

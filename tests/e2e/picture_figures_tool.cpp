@@ -77,6 +77,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the compositor did not start: %s\n", server->compositorReport().c_str());
     return 1;
   }
+  // The pointer in the screen's bottom-right corner, where it covers no picture.
+  server->xdotool({"mousemove", std::to_string(server->screenWidth() - 1),
+                   std::to_string(server->screenHeight() - 1)});
   std::optional<e2e::Process> run = e2e::Process::start({program}, server->waylandEnvironment());
   if (!run) return 1;
   std::printf("%s on %s at %s, scale %g\n", program.c_str(), compositor.c_str(), size.c_str(),
