@@ -39,15 +39,24 @@ constexpr PicturePlace fullScreenPlace(int outputWidth, int outputHeight) {
   return PicturePlace{(outputWidth - width) / 2, (outputHeight - height) / 2, width, height};
 }
 
-// The window form on a drawable of the given size whose pixels are `pixelScale` to one of
-// the desktop's points: the picture at that scale, so that the window's inner area holds
-// 800 x 600 program pixels at any desktop scale, centred where the drawable is larger (a
-// tiling desktop's tile). A scale below 1 counts as 1; a drawable too small for the
-// picture shows its top-left part.
-constexpr PicturePlace windowPlace(int drawableWidth, int drawableHeight, int pixelScale) {
-  const int scale = std::max(1, pixelScale);
-  const int width = scale * ScreenWidth;
-  const int height = scale * ScreenHeight;
+// The window form on a drawable of the given size, for a window `windowWidth` of the
+// desktop's points wide: the picture as large as 800 x 600 points are there, centred
+// where the window is larger than that (a tiling desktop's tile). At a whole scale (2
+// pixels a point at 200 %) each program pixel is a whole block; at a fractional one (1.5)
+// the picture is as many pixels as its points take, 1200 x 900, pixels repeated by
+// nearest neighbour. A width of 0 (not known) counts as one pixel a point.
+constexpr PicturePlace windowPlace(int drawableWidth, int drawableHeight, int windowWidth) {
+  int width = ScreenWidth, height = ScreenHeight;
+  if (windowWidth > 0 && drawableWidth % windowWidth == 0) {
+    const int scale = std::max(1, drawableWidth / windowWidth);
+    width = scale * ScreenWidth;
+    height = scale * ScreenHeight;
+  } else if (windowWidth > 0) {
+    const PicturePlace filled = filledPlace(drawableWidth * ScreenWidth / windowWidth,
+                                            drawableWidth * ScreenHeight / windowWidth);
+    width = filled.width;
+    height = filled.height;
+  }
   return PicturePlace{std::max(0, (drawableWidth - width) / 2),
                       std::max(0, (drawableHeight - height) / 2), width, height};
 }

@@ -45,16 +45,13 @@ bool ScaledPresenter::fit(bool& changed) {
   if (form_ == DisplayForm::FullScreen) {
     place = fullScreenPlace(width, height);
   } else {
-    // The drawable's pixels per point of the window: 2 at a desktop scale of 2, where
-    // each program pixel is a 2 x 2 block. At a fractional scale (1.5: a drawable of
-    // 1200 x 900) no whole block fits the window, and the picture fills it, pixels
-    // repeated by nearest neighbour: strokes 1 or 2 pixels wide, never a blended edge.
+    // As many pixels a program pixel as the drawable has a point of the window: a 2 x 2
+    // block at a desktop scale of 2. At a fractional scale (1.5) the picture takes the
+    // 1200 x 900 pixels its 800 x 600 points cover, by nearest neighbour: strokes 1 or 2
+    // pixels wide, never a blended edge.
     int points = 0;
     SDL_GetWindowSize(window_, &points, nullptr);
-    if (points > 0 && width % points == 0)
-      place = windowPlace(width, height, width / points);
-    else
-      place = filledPlace(width, height);
+    place = windowPlace(width, height, points);
   }
   if (place.width <= 0 || place.height <= 0) return false;
   if (picture_ == nullptr || place.width != place_.width || place.height != place_.height) {

@@ -51,14 +51,17 @@ INSTANTIATE_TEST_SUITE_P(
                     FullScreenCase{"TooSmallForAny", 3, 2, {1, 1, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(WindowPlace, IsTheDesktopScaleCentredInALargerDrawable) {
-  EXPECT_EQ(screen::windowPlace(800, 600, 1), (PicturePlace{0, 0, 800, 600}));
-  EXPECT_EQ(screen::windowPlace(1600, 1200, 2), (PicturePlace{0, 0, 1600, 1200}));
-  // A tiling desktop's tile, larger than the window asked for.
-  EXPECT_EQ(screen::windowPlace(3840, 2100, 2), (PicturePlace{1120, 450, 1600, 1200}));
-  // No scale known counts as 1; a drawable smaller than the picture shows its top left.
+TEST(WindowPlace, IsTheWindowsPointsCentredInItsDrawable) {
+  EXPECT_EQ(screen::windowPlace(800, 600, 800), (PicturePlace{0, 0, 800, 600}));
+  // 200 %: each program pixel a 2 x 2 block.
+  EXPECT_EQ(screen::windowPlace(1600, 1200, 800), (PicturePlace{0, 0, 1600, 1200}));
+  // A tiling desktop's tile, larger than the window asked for, at 200 %.
+  EXPECT_EQ(screen::windowPlace(3840, 2100, 1920), (PicturePlace{1120, 450, 1600, 1200}));
+  // 150 %: the 1200 x 900 pixels that 800 x 600 points take, in the window or a tile.
+  EXPECT_EQ(screen::windowPlace(1200, 900, 800), (PicturePlace{0, 0, 1200, 900}));
+  EXPECT_EQ(screen::windowPlace(2874, 2000, 1916), (PicturePlace{837, 550, 1200, 900}));
+  // No width known counts as one pixel a point.
   EXPECT_EQ(screen::windowPlace(800, 600, 0), (PicturePlace{0, 0, 800, 600}));
-  EXPECT_EQ(screen::windowPlace(700, 500, 1), (PicturePlace{0, 0, 800, 600}));
 }
 
 TEST(FilledPlace, IsTheLargestFourByThreeCentred) {
