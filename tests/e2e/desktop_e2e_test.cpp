@@ -620,10 +620,11 @@ TEST_F(Desktop, OnWayland) {
   EXPECT_TRUE(summary.starts_with(" > 7 COMBINACIONES POSIBLES DE 7 ELEMENTOS")) << summary;
 
   ASSERT_TRUE(server->key("alt+Return"));
+  // The window's picture: anywhere but where the full screen showed it.
   std::optional<std::pair<int, int>> at;
   ASSERT_TRUE(waitUntil([&] {
     at = findPicture(server->screenshot());
-    return (at && at->first > 0) || programEnded();
+    return (at && *at != std::pair(112, 84)) || programEnded();
   })) << "no window with the picture";
   const std::optional<CellGrid> windowed = waitForFrame(at->first, at->second, 24);
   ASSERT_TRUE(windowed);
@@ -631,7 +632,8 @@ TEST_F(Desktop, OnWayland) {
 
   ASSERT_TRUE(server->key("alt+Return"));
   EXPECT_TRUE(promptAtTopLeft(24));
-  EXPECT_EQ(topLeftCells().rowText(34), summary);
+  EXPECT_TRUE(waitUntil([&] { return topLeftCells().rowText(34) == summary; }))
+      << topLeftCells().rowText(34);
   ASSERT_TRUE(server->key("x"));
   EXPECT_EQ(program->waitForExit(WaitTimeout), 0) << program->errors();
   EXPECT_EQ(program->output(), "");
@@ -648,15 +650,16 @@ TEST_F(Desktop, OnSway) {
   scaled_ = true;
   ASSERT_TRUE(startFullScreen(24));
   ASSERT_TRUE(server->key("alt+Return"));
+  // The window's picture, once in the middle of its tile (the tile's size comes after the
+  // window first shows), below where the full screen showed it.
   std::optional<std::pair<int, int>> at;
   ASSERT_TRUE(waitUntil([&] {
     at = findPicture(server->screenshot());
-    return at.has_value() || programEnded();
-  })) << "no window with the picture";
+    return (at && at->first == (1024 - 800) / 2 && at->second > 84) || programEnded();
+  })) << "no window with the picture in the middle of its tile";
   ASSERT_FALSE(programEnded());
   constexpr std::uint32_t SwayFocusedTitle = 0x285577;
   const Screenshot shot = server->screenshot();
-  EXPECT_EQ(at->first, (1024 - 800) / 2) << "not in the middle of its tile";
   bool titled = false;
   for (int y = 0; y < at->second && !titled; ++y)
     titled = shot.at(at->first + 400, y) == SwayFocusedTitle;
@@ -727,17 +730,17 @@ TEST_P(ScaledWayland, PictureIsWholeBlocksCentred) {
   ASSERT_TRUE(server->key("alt+Return"));
   const bool whole = desktop.scale == static_cast<int>(desktop.scale);
   const int width = static_cast<int>(800 * desktop.scale);
+  // Sway places its one window in a tile as wide as the output; weston where it likes.
+  const bool tiled = desktop.compositor == XServer::Compositor::Sway;
   const auto windowed = [&](const PictureFigures& f) {
+    if (tiled && f.place.x != (3840 - width) / 2) return false;
     if (whole) return f.crispAt(static_cast<int>(desktop.scale)) && summary(f);
     return f.place.width == width && f.blendedColours == 0;
   };
   const std::optional<PictureFigures> window = pictureWhere(windowed);
   ASSERT_TRUE(window);
-  EXPECT_TRUE(windowed(*window)) << window->describe();
-  // Sway places its one window in a tile as wide as the output; weston where it likes.
-  if (desktop.compositor == XServer::Compositor::Sway) {
-    EXPECT_EQ(window->place.x, (3840 - width) / 2) << "not in the middle of the tile";
-  }
+  EXPECT_TRUE(windowed(*window)) << window->describe()
+                                 << (tiled ? ", in the middle of the tile" : "");
   ASSERT_TRUE(server->key("x"));
   EXPECT_EQ(program->waitForExit(WaitTimeout), 0) << program->errors();
 }
