@@ -196,27 +196,33 @@ TEST_P(WineScaled, TheWindowIsAWholeMultipleOfThePicture) {
   const int scale = dpi / 96;
   ASSERT_TRUE(setDpi(dpi));
   ASSERT_TRUE(startAt("2000x1500x24"));
-  // Full screen first where wine can switch to 800 x 600; the window form either way.
+  // Full screen first (at the screen's top-left corner) where wine can switch to 800 x 600;
+  // the window form either way, centred.
   std::optional<WindowInfo> window = waitForWindow();
   ASSERT_TRUE(window) << "no window";
-  if (!window->fixedSize) {
+  if (!window->fixedSize || (window->x == 0 && window->y == 0)) {
     const unsigned long before = window->id;
     ASSERT_TRUE(server->key("alt+Return"));
-    window = waitForWindow([&](const WindowInfo& w) { return w.id != before && w.fixedSize; });
+    window = waitForWindow([&](const WindowInfo& w) {
+      return w.id != before && w.fixedSize && (w.x != 0 || w.y != 0);
+    });
     ASSERT_TRUE(window) << "no window form";
   }
   EXPECT_EQ(window->width, 800 * scale);
   EXPECT_EQ(window->height, 600 * scale);
+  // The picture on the whole screen: wine draws the window's caption itself, within what
+  // the X server counts as the window.
   std::optional<PictureFigures> figures;
   const bool crisp = waitUntil([&] {
     const Screenshot shot = server->screenshot();
-    const std::optional<ShotRect> place =
-        findScaledPicture(shot, ShotRect{window->x, window->y, window->width, window->height});
+    const std::optional<ShotRect> place = findScaledPicture(shot);
     if (!place) return false;
     figures = measurePicture(shot, *place);
     return figures->crispAt(scale) && showsFrame(figures->cells, 24);
   });
-  EXPECT_TRUE(crisp) << (figures ? figures->describe() : "no picture in the window");
+  EXPECT_TRUE(crisp) << (figures ? figures->describe() : "no picture in the window")
+                     << "; the window " << window->width << "x" << window->height << " at "
+                     << window->x << "," << window->y;
   EXPECT_TRUE(program->running());
 }
 
