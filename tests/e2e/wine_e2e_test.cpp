@@ -173,6 +173,9 @@ TEST_F(WineProgram, AltEnterInsideAVirtualDesktop) {
 // 200 %, each page pixel a 2 x 2 block, and 800 x 600 at 150 %.
 class WineScaled : public WineProgram, public testing::WithParamInterface<int> {
  protected:
+  // How long a registry change may take: wine starts its server again for it after the
+  // last test ended it, which a loaded machine makes slow.
+  static constexpr Milliseconds RegistryTimeout{60000};
   // Sets wine's DPI in the prefix's registry, where wine's settings dialog puts it.
   bool setDpi(int dpi) {
     bool set = true;
@@ -180,7 +183,7 @@ class WineScaled : public WineProgram, public testing::WithParamInterface<int> {
       const CommandResult result =
           runCommand({WINE_RUN, WINE_PREFIX, "reg", "add", key, "/v", "LogPixels", "/t",
                       "REG_DWORD", "/d", std::to_string(dpi), "/f"},
-                     cleanEnvironment(), WaitTimeout);
+                     cleanEnvironment(), RegistryTimeout);
       set = set && result.status == 0;
     }
     return set;
