@@ -31,11 +31,13 @@ namespace {
 
 constexpr const char* Usage =
     "usage: listing_bench [--only program|straight|native|skip] [--path plain|avx2|avx512] "
-    "[n...]\n"
+    "[--scale k] [n...]\n"
     "Lists each n (default 49) through the program's own text screen on the headless\n"
     "platform, and with the painters, and compares them.\n"
     "  --only   runs one of them alone, for a profiler (callgrind counts instructions per entry)\n"
-    "  --path   paints through that path instead of the widest this processor runs\n";
+    "  --path   paints through that path instead of the widest this processor runs\n"
+    "  --scale  shows the picture k times its size each way (1 to 4), as the full screen\n"
+    "           of a desktop that switches no modes does (3 on 3840 x 2160)\n";
 
 // A display pass comes every 10 ms: a shorter run's passes per second mean nothing.
 constexpr double ShortestCountedRun = 0.1;
@@ -76,6 +78,7 @@ struct ListingFigures {
   std::int64_t entries = 0;
   double passesPerSecond = 0;
   double longestLockWaitMs = 0;
+  double meanPassMicroseconds = 0;  // from taking the lock to presenting
   std::vector<std::uint16_t> page;  // the work page as the listing left it
 };
 
@@ -94,6 +97,9 @@ ListingFigures listHeadless(int n) {
   figures.entries = listing.count;
   figures.passesPerSecond = static_cast<double>(after.passes - before.passes) / figures.seconds;
   figures.longestLockWaitMs = after.longestLockWaitSeconds * 1e3;
+  if (after.passes > before.passes)
+    figures.meanPassMicroseconds = (after.passSeconds - before.passSeconds) * 1e6 /
+                                   static_cast<double>(after.passes - before.passes);
   const std::uint16_t* page = screen::workPage();
   figures.page.assign(page, page + screen::ScreenWidth * screen::ScreenHeight);
   screen::closeScreen();
@@ -121,7 +127,8 @@ void printPainter(const char* name, const bench::PainterRun& painter, const List
 
 int main(int argc, char** argv) {
   // The listing measured without a window runs on the headless platform.
-  support::useHeadless(std::make_shared<support::HeadlessPlatform::Probe>());
+  const auto probe = std::make_shared<support::HeadlessPlatform::Probe>();
+  support::useHeadless(probe);
   std::string only;
   std::vector<int> counts;
   for (int i = 1; i < argc; ++i) {
@@ -129,6 +136,13 @@ int main(int argc, char** argv) {
     if (argument == "--help" || argument == "-h") {
       std::fputs(Usage, stdout);
       return 0;
+    }
+    if (argument == "--scale") {
+      const long scale = i + 1 < argc ? std::strtol(argv[++i], nullptr, 10) : 0;
+      if (scale < 1 || scale > 4)
+        stop("--scale needs a whole number from 1 to 4\n" + std::string(Usage));
+      probe->scale = static_cast<int>(scale);
+      continue;
     }
     if (argument == "--only" || argument == "--path") {
       if (i + 1 == argc) stop(argument + " needs a value\n" + Usage);
@@ -174,7 +188,8 @@ int main(int argc, char** argv) {
         std::printf("    display passes: too short to count (a pass every 10 ms)");
       else
         std::printf("    display passes %.1f per second", ours.passesPerSecond);
-      std::printf("; longest wait of a pass for the lock %.3f ms\n", ours.longestLockWaitMs);
+      std::printf("; longest wait of a pass for the lock %.3f ms; mean pass %.1f us\n",
+                  ours.longestLockWaitMs, ours.meanPassMicroseconds);
     }
     const ListingFigures* compared = all ? &ours : nullptr;
     using PaintListing = bench::PainterRun (*)(int, bench::Painter);

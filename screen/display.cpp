@@ -13,6 +13,7 @@
 #include "screen/display_lock.h"
 #include "screen/draw_target.h"
 #include "screen/key_queue.h"
+#include "screen/picture_place.h"
 #include "screen/pixels.h"
 #include "screen/platform.h"
 #include "screen/private/display_state.h"
@@ -151,11 +152,27 @@ class OpenDisplay : public DisplayState {
     const Surface target = platform_->surface();
     if (target.pixels == nullptr) return {first, last};
     const std::uint16_t* source = page(shown);
+    const PicturePlace& place = target.place;
+    const bool ownSize = place.width == ScreenWidth && place.height == ScreenHeight;
+    std::uint8_t* const origin =
+        target.pixels + place.top * target.pitchBytes + place.left * bytesPerPixel(target.format);
     for (int y = 0; y < ScreenHeight; ++y) {
       if (!changed[y]) continue;
-      convertLine(source + y * ScreenWidth,
-                  target.pixels + (y + target.topOffset) * target.pitchBytes, ScreenWidth,
-                  target.format);
+      if (ownSize) {
+        convertLine(source + y * ScreenWidth, origin + y * target.pitchBytes, ScreenWidth,
+                    target.format);
+      } else {
+        // A larger (or smaller) picture: the line is widened once, then repeated over the
+        // screen lines it covers.
+        const int top = placeLine(place, y), bottom = placeLine(place, y + 1);
+        if (top < bottom) {
+          std::uint8_t* const first = origin + top * target.pitchBytes;
+          convertWidenedLine(source + y * ScreenWidth, first, place.width, target.format);
+          const auto bytes = static_cast<std::size_t>(place.width * bytesPerPixel(target.format));
+          for (int line = top + 1; line < bottom; ++line)
+            std::memcpy(origin + line * target.pitchBytes, first, bytes);
+        }
+      }
       changed[y] = 0;
       first = std::min(first, y);
       last = y;
@@ -230,9 +247,9 @@ void OpenDisplay::refreshPass() {
   WindowEvent events[EventsPerPass];
   const auto waitStart = std::chrono::steady_clock::now();
   displayLock.lockForDisplay();
-  const std::int64_t waited = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                  std::chrono::steady_clock::now() - waitStart)
-                                  .count();
+  const auto locked = std::chrono::steady_clock::now();
+  const std::int64_t waited =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(locked - waitStart).count();
   if (waited > longestWaitNanos.load(std::memory_order_relaxed))
     longestWaitNanos.store(waited, std::memory_order_relaxed);
   const auto [first, last] = copyChangedLines();
@@ -241,6 +258,10 @@ void OpenDisplay::refreshPass() {
   displayLock.unlockForDisplay();
   // The surface belongs to this thread, so it can reach the screen outside the lock.
   if (first <= last) platform_->present(first, last);
+  passNanos.fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::steady_clock::now() - locked)
+                          .count(),
+                      std::memory_order_relaxed);
   passCount.fetch_add(1, std::memory_order_relaxed);
 }
 

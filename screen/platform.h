@@ -7,6 +7,7 @@
 #include <string>
 
 #include "screen/keys.h"
+#include "screen/picture_place.h"
 
 namespace screen {
 
@@ -26,7 +27,12 @@ struct Surface {
   std::uint8_t* pixels = nullptr;
   int pitchBytes = 0;
   PixelFormat format = PixelFormat::Rgb565;
-  int topOffset = 0;  // lines above the picture in a full-screen mode taller than 600
+  // Where the picture stands on the surface and how large: 800 x 600 at the top left,
+  // lower down in a full-screen mode taller than 600, each program pixel a block of
+  // pixels where the screen's pixels are smaller than the desktop's points or the full
+  // screen is larger than its picture. Page line y covers the surface's lines
+  // placeLine(place, y) up to placeLine(place, y + 1), offset by place.top.
+  PicturePlace place;
 };
 
 enum class WindowEventKind {

@@ -32,7 +32,8 @@ DisplayStats displayStats() {
   const DisplayState* display = openDisplayState();
   if (!display) return {};
   return DisplayStats{display->passCount.load(), display->copiedLineCount.load(),
-                      static_cast<double>(display->longestWaitNanos.load()) * 1e-9};
+                      static_cast<double>(display->longestWaitNanos.load()) * 1e-9,
+                      static_cast<double>(display->passNanos.load()) * 1e-9};
 }
 
 void pushKey(KeyCode code) {

@@ -23,6 +23,7 @@ struct DisplayStats {
   std::uint64_t passes = 0;             // refresh passes
   std::uint64_t linesCopied = 0;        // pixel lines copied to the screen
   double longestLockWaitSeconds = 0.0;  // longest wait of a pass for the display lock
+  double passSeconds = 0.0;             // all passes together, from taking the lock to presenting
 };
 DisplayStats displayStats();
 

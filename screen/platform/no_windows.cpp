@@ -6,4 +6,9 @@ namespace screen {
 
 void adaptOnWindows(SDL_Window*) {}
 
+// Elsewhere the window is made in the desktop's points, which the desktop scales itself.
+int windowPixelScale() {
+  return 1;
+}
+
 }  // namespace screen

@@ -1,7 +1,8 @@
 // A desktop window's forms for the SDL platform (Linux and Windows): the window form, the
-// full screen switched by the program itself (X11) or by SDL, or emulated by scaling (a
-// Wayland compositor), and the surfaces the display writes into for them. What a window on
-// Windows needs beyond SDL is windows_screen.cpp's, and finds nothing to do elsewhere
+// full screen switched by the program itself (X11) or by SDL, or, where no mode is
+// switched (a Wayland compositor), the picture at a whole multiple of its size centred on
+// the output (sdl_scaled_presenter.h), and the surfaces the display writes into for them. What a
+// window on Windows needs beyond SDL is windows_screen.cpp's, and finds nothing to do elsewhere
 // (no_windows.cpp).
 #include <SDL.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "screen/geometry.h"
+#include "screen/picture_place.h"
 #include "screen/platform/private/sdl_platform_state.h"
 #include "screen/platform/sdl_display_modes.h"
 #include "screen/platform/wayland_screen.h"
@@ -19,10 +21,11 @@
 namespace screen {
 namespace {
 
-// Whether the driver shows a full-screen mode by scaling the window to the output rather
-// than switching the screen: a Wayland compositor switches no modes, and the display
-// mode SDL reports stays the output's own.
-bool emulatesModes() {
+// Whether the desktop, rather than the program, decides how a window's pixels reach the
+// screen: a Wayland compositor switches no modes, and scales windows by the output's
+// scale. There the program draws on drawables of the screen's own pixels, repeating the
+// picture's pixels itself (ScaledPresenter).
+bool scalesWindows() {
   const char* driver = SDL_GetCurrentVideoDriver();
   return driver != nullptr && std::strcmp(driver, "wayland") == 0;
 }
@@ -34,7 +37,7 @@ bool emulatesModes() {
 // as the next window comes) reaches SDL's handler with the window already freed, which
 // crashes. A window that is never destroyed before the end keeps its frame valid.
 bool needsOneWindow() {
-  return emulatesModes() && !compositorDrawsFrames();
+  return scalesWindows() && !compositorDrawsFrames();
 }
 
 }  // namespace
@@ -47,7 +50,8 @@ bool SdlPlatform::openForm(DisplayForm form) {
   const bool opened = form == DisplayForm::Window ? openWindow() : openFullScreen();
   // A window whose surface SDL cannot give (a screen layout it has no framebuffer for)
   // would stay blank: the form fails instead.
-  if (!opened || !prepareSurface()) {
+  if (!opened || !(presenter_.active() || prepareSurface())) {
+    presenter_.end();
     if (window_ != nullptr && keepsOneWindow_) {
       unlockSurface();
       target_ = nullptr;
@@ -76,11 +80,18 @@ bool SdlPlatform::openForm(DisplayForm form) {
 
 bool SdlPlatform::openWindow() {
   topOffset_ = 0;
-  leftOffset_ = 0;
+  centredOnMonitor_ = false;
+  windowScale_ = windowPixelScale();
   if (window_ != nullptr) return keptWindowAsWindow();
+  // Where the desktop scales windows, the window asks for a drawable of the screen's own
+  // pixels (1600 x 1200 for its 800 x 600 points at a scale of 2), which the presenter
+  // fills with whole blocks; the compositor would otherwise enlarge 800 x 600 pixels,
+  // blurred.
+  const Uint32 flags = SDL_WINDOW_SHOWN | (scalesWindows() ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
   window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             ScreenWidth, ScreenHeight, SDL_WINDOW_SHOWN);
+                             ScreenWidth * windowScale_, ScreenHeight * windowScale_, flags);
   if (window_ == nullptr) return false;
+  if (scalesWindows() && !presenter_.begin(window_, DisplayForm::Window)) return false;
   frameCentred_ = centreFrame();
   return true;
 }
@@ -95,13 +106,17 @@ bool SdlPlatform::centreFrame() {
       top + left + bottom + right == 0 ||
       SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &desktop) != 0)
     return false;
-  SDL_SetWindowPosition(window_, desktop.x + (desktop.w - (left + ScreenWidth + right)) / 2 + left,
-                        desktop.y + (desktop.h - (top + ScreenHeight + bottom)) / 2 + top);
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  SDL_SetWindowPosition(window_, desktop.x + (desktop.w - (left + width + right)) / 2 + left,
+                        desktop.y + (desktop.h - (top + height + bottom)) / 2 + top);
   return true;
 }
 
 bool SdlPlatform::openFullScreen() {
+  windowScale_ = 1;
   if (onX11()) return openSwitchedFullScreen();
+  if (scalesWindows()) return openScaledFullScreen();
   SDL_DisplayMode desktop{};
   if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return false;
   std::vector<SDL_DisplayMode> modes;
@@ -113,35 +128,48 @@ bool SdlPlatform::openFullScreen() {
   const std::optional<SDL_DisplayMode> mode = chooseFullScreenMode(modes, desktop);
   if (!mode) return false;
   topOffset_ = pictureTop(mode->h);
-  leftOffset_ = 0;
+  centredOnMonitor_ = false;
   // The switched mode shows the screen from the display's top-left corner, so that is
   // where the window goes. A window manager would move a full-screen window there itself;
   // without one (a kiosk, an xinit session) the window stays where it was made.
   SDL_Rect bounds{};
   if (SDL_GetDisplayBounds(0, &bounds) != 0) return false;
-  if (window_ == nullptr) {
-    // Built hidden, so that the mode is chosen before the window first shows.
-    window_ = SDL_CreateWindow(title_.c_str(), bounds.x, bounds.y, mode->w, mode->h,
-                               SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
-    if (window_ == nullptr) return false;
-  }
+  // Built hidden, so that the mode is chosen before the window first shows.
+  window_ = SDL_CreateWindow(title_.c_str(), bounds.x, bounds.y, mode->w, mode->h,
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+  if (window_ == nullptr) return false;
   if (SDL_SetWindowDisplayMode(window_, &*mode) != 0) return false;
   if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0) return false;
   SDL_ShowWindow(window_);
-  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0 &&
-      !(emulatesModes() && fullScreenOnceShown(window_)))
-    return false;
-  // Showing switches the mode; make sure it is the one asked for. Where the mode is
-  // emulated, the window itself has the mode's size and the compositor scales it to the
-  // output, as a monitor's own scaler shows a real 800 x 600 mode.
-  if (emulatesModes()) {
-    int width = 0, height = 0;
-    SDL_GetWindowSize(window_, &width, &height);
-    return width == mode->w && height == mode->h;
-  }
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0) return false;
+  // Showing switches the mode; make sure it is the one asked for.
   SDL_DisplayMode current{};
   return SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &current) == 0 &&
          current.w == mode->w && current.h == mode->h;
+}
+
+bool SdlPlatform::openScaledFullScreen() {
+  topOffset_ = 0;
+  centredOnMonitor_ = false;
+  SDL_Rect bounds{};
+  if (SDL_GetDisplayBounds(0, &bounds) != 0) return false;
+  // The desktop's own size, not a mode: SDL would emulate a mode by having the compositor
+  // stretch an 800 x 600 buffer over the whole output, 16:9 and blurred. Built hidden, so
+  // that it first shows full screen.
+  if (window_ == nullptr) {
+    window_ =
+        SDL_CreateWindow(title_.c_str(), bounds.x, bounds.y, bounds.w, bounds.h,
+                         SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_ == nullptr) return false;
+  } else {
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+  }
+  if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
+  SDL_ShowWindow(window_);
+  // The presenter gives the window its first picture, black, which some compositors wait
+  // for before they grant full screen.
+  if (!presenter_.begin(window_, DisplayForm::FullScreen)) return false;
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0 || fullScreenOnceShown(window_);
 }
 
 bool SdlPlatform::openSwitchedFullScreen() {
@@ -155,7 +183,7 @@ bool SdlPlatform::openSwitchedFullScreen() {
   if (!modeSwitch_) return false;
   const SDL_Rect shown = modeSwitch_->shown();
   topOffset_ = pictureTop(shown.h);
-  leftOffset_ = 0;
+  centredOnMonitor_ = false;
   // The switched mode shows the screen from the monitor's top-left corner: the window
   // covers exactly that. A window manager makes a full-screen window as large as the
   // monitor it knows, whose top-left part then shows; without one (a kiosk, an xinit
@@ -171,18 +199,19 @@ bool SdlPlatform::openSwitchedFullScreen() {
 bool SdlPlatform::keptWindowAsWindow() {
   if (SDL_SetWindowFullscreen(window_, 0) != 0) return false;
   SDL_SetWindowBordered(window_, SDL_TRUE);
-  SDL_SetWindowSize(window_, ScreenWidth, ScreenHeight);
+  SDL_SetWindowSize(window_, ScreenWidth * windowScale_, ScreenHeight * windowScale_);
   SDL_ShowWindow(window_);
   frameCentred_ = centreFrame();
   int width = 0, height = 0;
   SDL_GetWindowSize(window_, &width, &height);
-  return width == ScreenWidth && height == ScreenHeight;
+  if (width != ScreenWidth * windowScale_ || height != ScreenHeight * windowScale_) return false;
+  return !scalesWindows() || presenter_.begin(window_, DisplayForm::Window);
 }
 
 bool SdlPlatform::openCentredFullScreen(const SDL_Rect& monitor) {
   if (monitor.w < ScreenWidth || monitor.h < ScreenHeight) return false;
-  leftOffset_ = (monitor.w - ScreenWidth) / 2;
-  topOffset_ = (monitor.h - ScreenHeight) / 2;
+  topOffset_ = 0;
+  centredOnMonitor_ = true;
   // Made the monitor's size before it shows, so that its surface has that size from the
   // first picture on; the window manager keeps a full-screen window so.
   SDL_SetWindowPosition(window_, monitor.x, monitor.y);
@@ -195,6 +224,8 @@ bool SdlPlatform::openCentredFullScreen(const SDL_Rect& monitor) {
 void SdlPlatform::closeForm() {
   if (window_ == nullptr) return;
   unlockSurface();
+  const bool scaled = presenter_.active();
+  presenter_.end();
   if (keepsOneWindow_) {
     // The window stays, to be switched by the next openForm or destroyed as video stops;
     // nothing of it is drawn or reported meanwhile.
@@ -203,7 +234,7 @@ void SdlPlatform::closeForm() {
     closeJustReported_ = false;
     return;
   }
-  if (form_ == DisplayForm::FullScreen) {
+  if (form_ == DisplayForm::FullScreen && !scaled) {
     // The picture's area goes black before the desktop's mode comes back.
     if (SDL_Surface* shown = SDL_GetWindowSurface(window_)) {
       SDL_Rect picture{0, 0, ScreenWidth, ScreenHeight};
@@ -231,8 +262,14 @@ bool SdlPlatform::prepareSurface() {
   if (window_ == nullptr) return false;
   // Asked for each time: SDL makes a new one when the window changes.
   SDL_Surface* shown = SDL_GetWindowSurface(window_);
-  if (shown == nullptr || shown->w < leftOffset_ + ScreenWidth ||
-      shown->h < topOffset_ + ScreenHeight)
+  if (shown == nullptr) return false;
+  // On a monitor whose mode stays, the picture centred at a whole multiple of its size;
+  // else from the top left, below the margin of a taller mode.
+  place_ = centredOnMonitor_ ? fullScreenPlace(shown->w, shown->h)
+                             : PicturePlace{0, topOffset_, ScreenWidth * windowScale_,
+                                            ScreenHeight * windowScale_};
+  if (shown == nullptr || shown->w < place_.left + place_.width ||
+      shown->h < place_.top + place_.height)
     return false;
   if (const std::optional<PixelFormat> direct = directPixelFormat(shown->format->format)) {
     if (private_ != nullptr) SDL_FreeSurface(private_);
@@ -266,6 +303,10 @@ void SdlPlatform::unlockSurface() {
 }
 
 void SdlPlatform::clearToBlack() {
+  if (presenter_.active()) {
+    presenter_.showBlack();
+    return;
+  }
   if (!prepareSurface()) return;
   SDL_Surface* shown = SDL_GetWindowSurface(window_);
   unlockSurface();
@@ -276,17 +317,29 @@ void SdlPlatform::clearToBlack() {
 }
 
 Surface SdlPlatform::surface() {
+  if (presenter_.active()) {
+    bool placeChanged = false;
+    const Surface picture = presenter_.surface(placeChanged);
+    // A new drawable size (the compositor's answer to full screen, a new scale) gives a
+    // new, black picture: the whole page is copied into it at the next pass.
+    if (placeChanged) add(WindowEventKind::Repaint);
+    return picture;
+  }
   if (!prepareSurface()) return Surface{};
-  const int pixelBytes =
-      targetFormat_ == PixelFormat::Rgb565 || targetFormat_ == PixelFormat::Rgb555 ? 2 : 4;
-  return Surface{static_cast<std::uint8_t*>(target_->pixels) + leftOffset_ * pixelBytes,
-                 target_->pitch, targetFormat_, topOffset_};
+  return Surface{static_cast<std::uint8_t*>(target_->pixels), target_->pitch, targetFormat_,
+                 place_};
 }
 
 void SdlPlatform::present(int firstLine, int lastLine) {
+  if (presenter_.active()) {
+    presenter_.present(firstLine, lastLine);
+    return;
+  }
   if (window_ == nullptr || target_ == nullptr) return;
   unlockSurface();
-  SDL_Rect lines{leftOffset_, topOffset_ + firstLine, ScreenWidth, lastLine - firstLine + 1};
+  const int top = placeLine(place_, firstLine);
+  SDL_Rect lines{place_.left, place_.top + top, place_.width,
+                 placeLine(place_, lastLine + 1) - top};
   if (target_ == private_) {
     SDL_Surface* shown = SDL_GetWindowSurface(window_);
     if (shown == nullptr) return;
@@ -305,6 +358,7 @@ void SdlPlatform::present(int firstLine, int lastLine) {
 void SdlPlatform::beforeVideoStops() {
   if (window_ == nullptr) return;
   unlockSurface();
+  presenter_.end();
   SDL_DestroyWindow(window_);
   window_ = nullptr;
   target_ = nullptr;

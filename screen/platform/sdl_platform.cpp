@@ -40,6 +40,10 @@ bool SdlPlatform::start(const std::string& title) {
   title_ = title;
   // The display code handles SIGINT, SIGTERM and SIGHUP itself.
   SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
+  // Windows scales a program that does not say it knows the screen's pixels, blurring it
+  // (1200 x 900 at 150 %): the program says so (its manifest says it too), and makes its
+  // window a whole multiple of the picture itself (windowPixelScale).
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
   // On Wayland SDL asks the compositor for its frame where it draws one (sway), and
   // draws one itself through libdecor where it does not (mutter, weston): libdecor stays
   // allowed, and a desktop window is kept for the whole run there (needsOneWindow).

@@ -84,7 +84,8 @@ void SdlPlatform::clearToBlack() {
 
 Surface SdlPlatform::surface() {
   if (!prepareSurface()) return Surface{};
-  return Surface{static_cast<std::uint8_t*>(target_->pixels), target_->pitch, targetFormat_, 0};
+  return Surface{static_cast<std::uint8_t*>(target_->pixels), target_->pitch, targetFormat_,
+                 PicturePlace{}};
 }
 
 void SdlPlatform::present(int firstLine, int lastLine) {

@@ -65,12 +65,8 @@ bool compositorDrawsFrames() {
 }
 
 bool fullScreenOnceShown(SDL_Window* window) {
-  SDL_Surface* shown = SDL_GetWindowSurface(window);
-  if (shown == nullptr) return false;
-  SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0));
-  SDL_UpdateWindowSurface(window);
   roundTrip(window);
-  if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0) return false;
+  if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
   roundTrip(window);
   return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
 }

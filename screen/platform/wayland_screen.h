@@ -21,11 +21,11 @@ bool waylandDriverCanStart();
 // when no compositor answers.
 bool compositorDrawsFrames();
 
-// Asks again for full screen for a window that has just been shown, once it has a picture,
-// and waits for the compositor's answer; true when the window is full screen then. Some
-// compositors (sway) grant full screen only to a window with a picture, and SDL asks as it
-// shows the window, before it has one, and takes the compositor's first answer as a
-// refusal.
+// Asks again for full screen over the whole desktop for a window that has just been shown
+// and given a picture, and waits for the compositor's answer; true when the window is
+// full screen then. Some compositors (sway) grant full screen only to a window with a
+// picture, and SDL asks as it shows the window, before it has one, and takes the
+// compositor's first answer as a refusal.
 bool fullScreenOnceShown(SDL_Window* window);
 
 }  // namespace screen

@@ -26,4 +26,11 @@ void adaptOnWindows(SDL_Window* window) {
   }
 }
 
+int windowPixelScale() {
+  // 96 dots per inch are 100 %; SDL asks the monitor (GetDpiForMonitor) where it can.
+  float horizontal = 0;
+  if (SDL_GetDisplayDPI(0, nullptr, &horizontal, nullptr) != 0 || horizontal < 96.0f) return 1;
+  return static_cast<int>(horizontal / 96.0f + 0.01f);
+}
+
 }  // namespace screen

@@ -11,4 +11,11 @@ namespace screen {
 // window the first icon of the executable, which carries the program's own for Explorer.
 void adaptOnWindows(SDL_Window* window);
 
+// Screen pixels a program pixel takes each way in the window form: the largest whole
+// number not above the primary monitor's scale (2 at 200 %, 1 at 150 % and 100 %), so
+// that the window is 1600 x 1200 at 200 % and each page pixel a 2 x 2 block. The program
+// declares that it knows the monitor's pixels (its manifest, SDL's hint), so Windows does
+// not enlarge and blur its window itself.
+int windowPixelScale();
+
 }  // namespace screen

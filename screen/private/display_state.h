@@ -29,11 +29,13 @@ struct DisplayState {
   KeyQueue keys;
 
   // What the display thread has done, written by it alone, read by anyone:
-  // refresh passes, pixel lines copied to the screen, and the longest wait of a pass for
-  // the display lock.
+  // refresh passes, pixel lines copied to the screen, the longest wait of a pass for
+  // the display lock, and the time passes took from taking the lock to the end of their
+  // present, all together.
   std::atomic<std::uint64_t> passCount{0};
   std::atomic<std::uint64_t> copiedLineCount{0};
   std::atomic<std::int64_t> longestWaitNanos{0};
+  std::atomic<std::int64_t> passNanos{0};
 };
 
 // The state of the open display; nullptr while none is open. For the program's thread.

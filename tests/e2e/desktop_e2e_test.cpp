@@ -13,6 +13,7 @@
 #include <string_view>
 #include <thread>
 
+#include "e2e/picture_figures.h"
 #include "e2e/program_test.h"
 #include "lister/lister.h"
 #include "support/expected_screen.h"
@@ -85,13 +86,14 @@ void expectDrawnTitleBar(const Screenshot& shot, int left, int top) {
 
 class Desktop : public ProgramTest {
  protected:
-  // The screen as cells with the picture at its top left: where the full-screen form
-  // shows it. On Wayland the compositor scales the picture to the output; read back at
-  // 800 x 600 it is the page again.
+  // The screen as cells with the picture where the full-screen form shows it: at the
+  // top left where the mode is switched; on Wayland centred on the output, at a whole
+  // multiple of its size, read back at 800 x 600.
   CellGrid topLeftCells() {
     if (!scaled_) return cells(monitorLeft_, 0);
-    const Screenshot shot = server->screenshot().scaledTo(800, 600);
-    return CellGrid::fromPicture(shot.pixels, shot.width);
+    const Screenshot shot = server->screenshot();
+    const std::optional<ShotRect> place = findScaledPicture(shot);
+    return place ? measurePicture(shot, *place).cells : CellGrid{};
   }
 
   // Waits until the complete frame and the prompt show at the screen's top left. Weston
@@ -625,28 +627,34 @@ TEST_F(Desktop, KeysTypedAsTheWindowMapsAreEdited) {
   }
 }
 
-// On Wayland (weston, its output 1024 x 768): full screen is SDL's emulated 800 x 600
-// mode, scaled to the output; Alt+Enter gives a window with the whole picture, under the
-// title bar libdecor draws (weston draws none), and back; n = 7 is listed to its summary
-// and a key ends the run.
+// On Wayland (weston, its output 1024 x 768): full screen switches no mode; the picture
+// stands in the middle of the output, 800 x 600, black around it; Alt+Enter gives a window
+// with the whole picture, under the title bar libdecor draws (weston draws none), and
+// back; n = 7 is listed to its summary and a key ends the run.
 TEST_F(Desktop, OnWayland) {
   ASSERT_TRUE(startServer("1024x768x24"));
   ASSERT_TRUE(startWayland());
   scaled_ = true;
   ASSERT_TRUE(startFullScreen(24));
+  const Screenshot full = server->screenshot();
+  const std::optional<ShotRect> place = findScaledPicture(full);
+  ASSERT_TRUE(place);
+  EXPECT_EQ(measurePicture(full, *place).place.x, 112);
+  EXPECT_EQ(measurePicture(full, *place).place.y, 84);
+  EXPECT_TRUE(full.linesBlack(0, 83)) << "black above the picture";
   ASSERT_TRUE(enterCount("7"));
   ASSERT_TRUE(waitUntil([&] { return summaryShown(); }));
   const std::string summary = topLeftCells().rowText(34);
   EXPECT_TRUE(summary.starts_with(" > 7 COMBINACIONES POSIBLES DE 7 ELEMENTOS")) << summary;
 
   ASSERT_TRUE(server->key("alt+Return"));
-  // The picture unscaled: the window form.
+  // The window's picture: anywhere but where the full screen showed it.
   std::optional<std::pair<int, int>> at;
   Screenshot shot;
   ASSERT_TRUE(waitUntil([&] {
     shot = server->screenshot();
     at = findPicture(shot);
-    return at.has_value() || programEnded();
+    return (at && *at != std::pair(112, 84)) || programEnded();
   })) << "no window with the picture";
   expectDrawnTitleBar(shot, at->first, at->second);
   const std::optional<CellGrid> windowed = waitForFrame(at->first, at->second, 24);
@@ -655,7 +663,8 @@ TEST_F(Desktop, OnWayland) {
 
   ASSERT_TRUE(server->key("alt+Return"));
   EXPECT_TRUE(promptAtTopLeft(24));
-  EXPECT_EQ(topLeftCells().rowText(34), summary);
+  EXPECT_TRUE(waitUntil([&] { return topLeftCells().rowText(34) == summary; }))
+      << topLeftCells().rowText(34);
   ASSERT_TRUE(server->key("x"));
   EXPECT_EQ(program->waitForExit(WaitTimeout), 0) << program->errors();
   EXPECT_EQ(program->output(), "");
@@ -663,24 +672,29 @@ TEST_F(Desktop, OnWayland) {
 
 // On sway, a Wayland compositor that grants full screen only to a window with a picture
 // and draws window frames itself (through the xdg-decoration protocol): full screen
-// first, then with Alt+Enter the window form, with sway's title bar, in its focused
-// colour, right above the picture. The run then goes on as anywhere.
+// first, then with Alt+Enter the window form, in the middle of its tile, black around it,
+// with sway's title bar, in its focused colour, at the top of the tile above it. The run
+// then goes on as anywhere.
 TEST_F(Desktop, OnSway) {
   ASSERT_TRUE(startServer("1024x768x24"));
   ASSERT_TRUE(startWayland(XServer::Compositor::Sway));
   scaled_ = true;
   ASSERT_TRUE(startFullScreen(24));
   ASSERT_TRUE(server->key("alt+Return"));
+  // The window's picture, once in the middle of its tile (the tile's size comes after the
+  // window first shows), below where the full screen showed it.
   std::optional<std::pair<int, int>> at;
   ASSERT_TRUE(waitUntil([&] {
     at = findPicture(server->screenshot());
-    return at.has_value() || programEnded();
-  })) << "no window with the picture";
+    return (at && at->first == (1024 - 800) / 2 && at->second > 84) || programEnded();
+  })) << "no window with the picture in the middle of its tile";
   ASSERT_FALSE(programEnded());
   constexpr std::uint32_t SwayFocusedTitle = 0x285577;
-  ASSERT_GT(at->second, 12);
-  EXPECT_EQ(server->screenshot().at(at->first + 400, at->second - 12), SwayFocusedTitle)
-      << "no title bar above the picture at " << at->first << "," << at->second;
+  const Screenshot shot = server->screenshot();
+  bool titled = false;
+  for (int y = 0; y < at->second && !titled; ++y)
+    titled = shot.at(at->first + 400, y) == SwayFocusedTitle;
+  EXPECT_TRUE(titled) << "no title bar above the picture at " << at->first << "," << at->second;
   ASSERT_TRUE(waitForFrame(at->first, at->second, 24));
   ASSERT_TRUE(enterCount("7"));
   EXPECT_TRUE(waitUntil(
@@ -894,6 +908,86 @@ TEST_F(Desktop, OnGnomeAsWaylandClient) {
   EXPECT_EQ(program->waitForExit(WaitTimeout), 0) << program->errors();
   EXPECT_EQ(program->output(), "");
 }
+
+// Wayland desktops at 3840 x 2160 with the output scaled, as a laptop's 4K screen is
+// (200 %, and 150 % on sway, which scales by fractions): full screen is the picture at
+// three times its size, 2400 x 1800, centred on black, each program pixel a uniform 3 x 3
+// block with no colour of a blend; the window form has as many pixels a program pixel as
+// the desktop has a point, a uniform 2 x 2 block at 200 % (at 150 % the 1200 x 900 pixels
+// of its points, repeated by nearest neighbour, no colour of a blend), in the middle of
+// sway's tile. The run goes on to its summary in both forms.
+struct ScaledDesktop {
+  const char* name;
+  XServer::Compositor compositor;
+  double scale;
+};
+
+class ScaledWayland : public ProgramTest, public testing::WithParamInterface<ScaledDesktop> {
+ protected:
+  // The picture's figures once `done` holds for them; the last figures either way.
+  std::optional<PictureFigures> pictureWhere(
+      const std::function<bool(const PictureFigures&)>& done) {
+    std::optional<PictureFigures> figures;
+    waitUntil(
+        [&] {
+          const Screenshot shot = server->screenshot();
+          const std::optional<ShotRect> place = findScaledPicture(shot);
+          if (place) figures = measurePicture(shot, *place);
+          return (figures && done(*figures)) || programEnded();
+        },
+        Milliseconds(60000));
+    return figures;
+  }
+};
+
+TEST_P(ScaledWayland, PictureIsWholeBlocksCentred) {
+  const ScaledDesktop& desktop = GetParam();
+  ASSERT_TRUE(startServer("3840x2160x24"));
+  ASSERT_TRUE(startWayland(desktop.compositor, desktop.scale));
+  // The pointer where it covers no picture: the compositor draws it into the screen.
+  ASSERT_TRUE(server->xdotool({"mousemove", "3839", "2159"}));
+  ASSERT_TRUE(startProgram());
+  const auto atPrompt = [](const PictureFigures& f) {
+    return f.cells.text(4, 1, 57) == lister::Prompt && showsFrame(f.cells, 24);
+  };
+  std::optional<PictureFigures> full =
+      pictureWhere([&](const PictureFigures& f) { return f.crispAt(3) && atPrompt(f); });
+  ASSERT_TRUE(full);
+  EXPECT_TRUE(full->crispAt(3) && atPrompt(*full)) << full->describe();
+  EXPECT_EQ(full->place.x, 720) << full->describe();
+  EXPECT_EQ(full->place.y, 180) << full->describe();
+  ASSERT_TRUE(server->type("7"));
+  ASSERT_TRUE(server->key("Return"));
+  const auto summary = [](const PictureFigures& f) {
+    return f.cells.rowText(34).starts_with(" > 7 COMBINACIONES");
+  };
+  full = pictureWhere([&](const PictureFigures& f) { return f.crispAt(3) && summary(f); });
+  ASSERT_TRUE(full && summary(*full)) << "no summary in full screen";
+
+  ASSERT_TRUE(server->key("alt+Return"));
+  const bool whole = desktop.scale == static_cast<int>(desktop.scale);
+  const int width = static_cast<int>(800 * desktop.scale);
+  // Sway places its one window in a tile as wide as the output; weston where it likes.
+  const bool tiled = desktop.compositor == XServer::Compositor::Sway;
+  const auto windowed = [&](const PictureFigures& f) {
+    if (tiled && f.place.x != (3840 - width) / 2) return false;
+    if (whole) return f.crispAt(static_cast<int>(desktop.scale)) && summary(f);
+    return f.place.width == width && f.blendedColours == 0;
+  };
+  const std::optional<PictureFigures> window = pictureWhere(windowed);
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(windowed(*window)) << window->describe()
+                                 << (tiled ? ", in the middle of the tile" : "");
+  ASSERT_TRUE(server->key("x"));
+  EXPECT_EQ(program->waitForExit(WaitTimeout), 0) << program->errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(FourK, ScaledWayland,
+                         testing::Values(ScaledDesktop{"SwayAt2", XServer::Compositor::Sway, 2},
+                                         ScaledDesktop{"WestonAt2", XServer::Compositor::Weston, 2},
+                                         ScaledDesktop{"SwayAt1_5", XServer::Compositor::Sway,
+                                                       1.5}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e

@@ -73,8 +73,8 @@ bool ProgramTest::startXorg(const XorgDesktop& desktop, bool windowManager) {
   return managed;
 }
 
-bool ProgramTest::startWayland(XServer::Compositor compositor) {
-  onWayland_ = server->startWayland(compositor);
+bool ProgramTest::startWayland(XServer::Compositor compositor, double scale) {
+  onWayland_ = server->startWayland(compositor, scale);
   EXPECT_TRUE(onWayland_) << "the Wayland compositor did not start: " << server->compositorReport();
   return onWayland_;
 }

@@ -49,13 +49,13 @@ class ProgramTest : public ::testing::Test {
   bool startServer(const std::string& screenSpec);
   // Starts Xorg with the dummy driver for `desktop`, and openbox on it when asked.
   bool startXorg(const XorgDesktop& desktop, bool windowManager = false);
-  // Starts a Wayland compositor nested in the server; the program then runs on it as a
-  // Wayland client.
-  bool startWayland(XServer::Compositor compositor = XServer::Compositor::Weston);
   // Starts GNOME's Wayland session without a screen (mutter with XWayland) with one
   // monitor of `monitor`; the program then runs in it with what the session sets for its
   // programs, DISPLAY and WAYLAND_DISPLAY both.
   bool startGnome(const std::string& monitor = "1920x1080");
+  // Starts a Wayland compositor nested in the server, its output at `scale`; the program
+  // then runs on it as a Wayland client.
+  bool startWayland(XServer::Compositor compositor = XServer::Compositor::Weston, double scale = 1);
   // Starts the program on the server (or its compositor), its environment plus
   // `extraEnv` ("NAME=value").
   bool startProgram(const std::vector<std::string>& extraEnv = {});

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "e2e/picture_figures.h"
 #include "e2e/program_test.h"
 #include "lister/lister.h"
 
@@ -165,6 +166,71 @@ TEST_F(WineProgram, AltEnterInsideAVirtualDesktop) {
   }
   EXPECT_TRUE(program->running());
 }
+
+// Windows at 200 % and 150 % (wine's DPI at 192 and 144): the program knows the monitor's
+// pixels (its manifest), so nothing enlarges and blurs its window; it makes the window
+// the largest whole multiple of 800 x 600 not above the scale itself: 1600 x 1200 at
+// 200 %, each page pixel a 2 x 2 block, and 800 x 600 at 150 %.
+class WineScaled : public WineProgram, public testing::WithParamInterface<int> {
+ protected:
+  // How long a registry change may take: wine starts its server again for it after the
+  // last test ended it, which a loaded machine makes slow.
+  static constexpr Milliseconds RegistryTimeout{60000};
+  // Sets wine's DPI in the prefix's registry, where wine's settings dialog puts it.
+  bool setDpi(int dpi) {
+    bool set = true;
+    for (const char* key : {"HKCU\\Control Panel\\Desktop", "HKCC\\Software\\Fonts"}) {
+      const CommandResult result =
+          runCommand({WINE_RUN, WINE_PREFIX, "reg", "add", key, "/v", "LogPixels", "/t",
+                      "REG_DWORD", "/d", std::to_string(dpi), "/f"},
+                     cleanEnvironment(), RegistryTimeout);
+      set = set && result.status == 0;
+    }
+    return set;
+  }
+  void TearDown() override {
+    WineProgram::TearDown();
+    EXPECT_TRUE(setDpi(96)) << "the prefix's DPI is not 96 again";
+  }
+};
+
+TEST_P(WineScaled, TheWindowIsAWholeMultipleOfThePicture) {
+  const int dpi = GetParam();
+  const int scale = dpi / 96;
+  ASSERT_TRUE(setDpi(dpi));
+  ASSERT_TRUE(startAt("2000x1500x24"));
+  // Full screen first (at the screen's top-left corner) where wine can switch to 800 x 600;
+  // the window form either way, centred.
+  std::optional<WindowInfo> window = waitForWindow();
+  ASSERT_TRUE(window) << "no window";
+  if (!window->fixedSize || (window->x == 0 && window->y == 0)) {
+    const unsigned long before = window->id;
+    ASSERT_TRUE(server->key("alt+Return"));
+    window = waitForWindow([&](const WindowInfo& w) {
+      return w.id != before && w.fixedSize && (w.x != 0 || w.y != 0);
+    });
+    ASSERT_TRUE(window) << "no window form";
+  }
+  EXPECT_EQ(window->width, 800 * scale);
+  EXPECT_EQ(window->height, 600 * scale);
+  // The picture on the whole screen: wine draws the window's caption itself, within what
+  // the X server counts as the window.
+  std::optional<PictureFigures> figures;
+  const bool crisp = waitUntil([&] {
+    const Screenshot shot = server->screenshot();
+    const std::optional<ShotRect> place = findScaledPicture(shot);
+    if (!place) return false;
+    figures = measurePicture(shot, *place);
+    return figures->crispAt(scale) && showsFrame(figures->cells, 24);
+  });
+  EXPECT_TRUE(crisp) << (figures ? figures->describe() : "no picture in the window")
+                     << "; the window " << window->width << "x" << window->height << " at "
+                     << window->x << "," << window->y;
+  EXPECT_TRUE(program->running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, WineScaled, testing::Values(192, 144),
+                         [](const auto& info) { return "At" + std::to_string(info.param); });
 
 // The installer as a user meets it: run silently, then the program started from its
 // Start-menu entry as the desktop starts it (the shell opens the shortcut), through a run

@@ -460,7 +460,7 @@ bool XServer::windowManagerSettled(std::chrono::steady_clock::time_point deadlin
   }
 }
 
-bool XServer::startWayland(Compositor compositor) {
+bool XServer::startWayland(Compositor compositor, double scale) {
   if (scratch_.empty()) scratch_ = makeScratchFolder();
   if (scratch_.empty()) return false;
   std::vector<std::string> env = environment();
@@ -468,12 +468,16 @@ bool XServer::startWayland(Compositor compositor) {
   std::string runtime = scratch_;
   if (compositor == Compositor::Weston) {
     waylandSocket_ = "wayland-e2e";
+    // Its width and height are in the output's points: the window on this server is
+    // the scale times that.
+    const int whole = std::max(1, static_cast<int>(scale));
     argv = {"weston",
             "--backend=x11-backend.so",
             "--socket=" + waylandSocket_,
             "--idle-time=0",
-            "--width=" + std::to_string(screenWidth()),
-            "--height=" + std::to_string(screenHeight())};
+            "--width=" + std::to_string(screenWidth() / whole),
+            "--height=" + std::to_string(screenHeight() / whole),
+            "--scale=" + std::to_string(whole)};
   } else {
     // Sway refuses to run as root: as root (as CI runs), it runs as nobody, in a runtime
     // folder of its own. It draws with the CPU and needs no input devices of its own:
@@ -492,6 +496,14 @@ bool XServer::startWayland(Compositor compositor) {
       setVariable(env, "HOME", runtime);
     }
     env.insert(env.end(), {"WLR_BACKENDS=x11", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"});
+    // The output as large as the screen (its window on this server), at the scale asked.
+    const std::string config = runtime + "/sway.config";
+    std::ostringstream scaleText;
+    scaleText << scale;
+    std::ofstream(config) << "output * mode " << screenWidth() << "x" << screenHeight() << " scale "
+                          << scaleText.str() << "\n";
+    if (chmod(config.c_str(), 0644) != 0) return false;
+    argv[argv.size() - 1] = config;
   }
   setVariable(env, "XDG_RUNTIME_DIR", runtime);
   // Weston says when it serves clients; sway does not, and is ready once it has made its
@@ -684,6 +696,19 @@ Screenshot XServer::screenshot() {
   if (image == nullptr) return Screenshot{};
   const Component red(image->red_mask), green(image->green_mask), blue(image->blue_mask);
   shot.pixels.resize(static_cast<std::size_t>(shot.width * shot.height));
+  // A 24-bit screen's pixels are already 0xRRGGBB in 32 bits: read line by line, which a
+  // 3840 x 2160 screen needs to be quick under load.
+  if (image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
+      image->blue_mask == 0xFF && image->byte_order == LSBFirst) {
+    for (int y = 0; y < shot.height; ++y) {
+      const auto* line =
+          reinterpret_cast<const std::uint32_t*>(image->data + y * image->bytes_per_line);
+      for (int x = 0; x < shot.width; ++x)
+        shot.pixels[static_cast<std::size_t>(y * shot.width + x)] = line[x] & 0xFFFFFF;
+    }
+    XDestroyImage(image);
+    return shot;
+  }
   for (int y = 0; y < shot.height; ++y)
     for (int x = 0; x < shot.width; ++x) {
       const unsigned long pixel = XGetPixel(image, x, y);

@@ -99,9 +99,10 @@ class XServer {
   bool settleWindowManager();
   // Starts a Wayland compositor nested in this server, its output the screen's size, and
   // waits until it accepts Wayland clients; false when it does not. Weston draws no
-  // window frames; sway (a tiling one) draws them where a client asks it to.
+  // window frames; sway (a tiling one) draws them where a client asks it to. `scale` is
+  // the output's scale, as a desktop at 200 % has 2: whole for weston, also 1.5 for sway.
   enum class Compositor { Weston, Sway };
-  bool startWayland(Compositor compositor = Compositor::Weston);
+  bool startWayland(Compositor compositor = Compositor::Weston, double scale = 1);
   // Whether the compositor was started and how it ended if it has, then what it wrote to
   // its standard error: the cause, when startWayland() returned false.
   std::string compositorReport();

@@ -135,7 +135,7 @@ TEST_F(SdlPlatformTest, WindowSurfaceHoldsThePictureAndFollowsTheForm) {
   ASSERT_NE(surface.pixels, nullptr);
   EXPECT_EQ(surface.format, screen::PixelFormat::Xrgb8888);  // the driver's framebuffer
   EXPECT_GE(surface.pitchBytes, 800 * 4);
-  EXPECT_EQ(surface.topOffset, 0);
+  EXPECT_EQ(surface.place, screen::PicturePlace{});
   // Cleared to black when the form opened.
   for (int x = 0; x < 800; x += 99) EXPECT_EQ(surface.pixels[x * 4 + 599 * surface.pitchBytes], 0);
   platform->present(0, 599);

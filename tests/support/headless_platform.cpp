@@ -20,6 +20,11 @@ std::vector<std::uint32_t> HeadlessPlatform::Probe::picture() {
   return screen;
 }
 
+std::vector<std::uint32_t> HeadlessPlatform::Probe::screenPixels() {
+  std::lock_guard guard(mutex);
+  return scale == 1 ? screen : wholeScreen;
+}
+
 bool HeadlessPlatform::start(const std::string&) {
   return !probe_->failStart;
 }
@@ -30,6 +35,12 @@ bool HeadlessPlatform::openForm(DisplayForm form) {
     return false;
   probe_->form = form;
   probe_->formOpen = true;
+  if (scale_ != probe_->scale) {
+    scale_ = std::max(1, probe_->scale.load());
+    frame_.assign(static_cast<std::size_t>(PagePixels * scale_ * scale_), 0);
+    std::lock_guard guard(probe_->mutex);
+    probe_->wholeScreen.assign(frame_.size(), 0);
+  }
   return true;
 }
 
@@ -38,15 +49,29 @@ void HeadlessPlatform::closeForm() {
 }
 
 Surface HeadlessPlatform::surface() {
-  return Surface{reinterpret_cast<std::uint8_t*>(frame_.data()), ScreenWidth * 4,
-                 PixelFormat::Xrgb8888, 0};
+  return Surface{reinterpret_cast<std::uint8_t*>(frame_.data()), ScreenWidth * scale_ * 4,
+                 PixelFormat::Xrgb8888,
+                 screen::PicturePlace{0, 0, ScreenWidth * scale_, screen::ScreenHeight * scale_}};
 }
 
 // The frame is the display thread's own; presenting copies it to where tests read it.
 void HeadlessPlatform::present(int firstLine, int lastLine) {
   std::lock_guard guard(probe_->mutex);
-  std::copy(frame_.begin() + firstLine * ScreenWidth, frame_.begin() + (lastLine + 1) * ScreenWidth,
-            probe_->screen.begin() + firstLine * ScreenWidth);
+  if (scale_ == 1) {
+    std::copy(frame_.begin() + firstLine * ScreenWidth,
+              frame_.begin() + (lastLine + 1) * ScreenWidth,
+              probe_->screen.begin() + firstLine * ScreenWidth);
+    ++probe_->presents;
+    return;
+  }
+  const int width = ScreenWidth * scale_;
+  std::copy(frame_.begin() + firstLine * scale_ * width,
+            frame_.begin() + (lastLine + 1) * scale_ * width,
+            probe_->wholeScreen.begin() + firstLine * scale_ * width);
+  for (int y = firstLine; y <= lastLine; ++y)
+    for (int x = 0; x < ScreenWidth; ++x)
+      probe_->screen[static_cast<std::size_t>(y * ScreenWidth + x)] =
+          frame_[static_cast<std::size_t>(y * scale_ * width + x * scale_)];
   ++probe_->presents;
 }
 

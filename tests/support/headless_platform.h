@@ -34,14 +34,21 @@ class HeadlessPlatform : public Platform {
     std::atomic<bool> failStart{false};
     std::atomic<DisplayForm> form{DisplayForm::Window};
     std::atomic<bool> formOpen{false};
+    // Screen pixels a page pixel takes each way, as on a screen whose pixels are smaller
+    // than the desktop's points; set before the display opens.
+    std::atomic<int> scale{1};
 
     void post(WindowEvent event);
-    // The picture as shown: XRGB pixels, 800 x 600, read under a lock of its own.
+    // The picture as shown: XRGB pixels, 800 x 600, read under a lock of its own. At a
+    // scale above 1 it is the top-left pixel of each page pixel's block.
     std::vector<std::uint32_t> picture();
+    // The whole screen as shown, 800 x 600 times the scale each way.
+    std::vector<std::uint32_t> screenPixels();
 
     std::mutex mutex;
     std::deque<WindowEvent> events;
     std::vector<std::uint32_t> screen = std::vector<std::uint32_t>(PagePixels);
+    std::vector<std::uint32_t> wholeScreen;  // the whole screen at a scale above 1
   };
 
   explicit HeadlessPlatform(std::shared_ptr<Probe> probe) : probe_(std::move(probe)) {}
@@ -59,6 +66,7 @@ class HeadlessPlatform : public Platform {
  private:
   std::shared_ptr<Probe> probe_;
   DisplayForm form_ = DisplayForm::Window;
+  int scale_ = 1;
   std::vector<std::uint32_t> frame_ = std::vector<std::uint32_t>(PagePixels);
 };
 

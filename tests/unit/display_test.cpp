@@ -341,6 +341,34 @@ TEST_F(Display, OnlyFlaggedLinesAreCopied) {
   EXPECT_EQ(shownPicture().text(3, 1, 1) + shownPicture().text(30, 1, 1), "XY");
 }
 
+// On a screen three times the picture's size each way (the full screen of a 3840 x 2160
+// desktop that switches no modes) every page pixel shows as a uniform 3 x 3 block, and
+// only the changed lines are copied still.
+TEST_F(Display, AScaledScreenShowsEachPagePixelAsAWholeBlock) {
+  probe->scale = 3;
+  screen::openScreen();
+  ASSERT_TRUE(screen::screenReady());
+  screen::setColours(0xFFFF00, 0x000088);
+  screen::locate(5, 10);
+  screen::printText("Abc", false);
+  waitForPasses();
+  const std::uint64_t before = screen::displayStats().linesCopied;
+  screen::locate(37, 100);
+  screen::printText("Z", false);
+  waitForPasses();
+  EXPECT_EQ(screen::displayStats().linesCopied - before, 16u);
+
+  const std::vector<std::uint32_t> whole = probe->screenPixels();
+  ASSERT_EQ(whole.size(), 2400u * 1800u);
+  const std::uint16_t* page = screen::shownPage();
+  for (int y = 0; y < 1800; ++y)
+    for (int x = 0; x < 2400; ++x)
+      ASSERT_EQ(whole[static_cast<std::size_t>(y * 2400 + x)], shownRgb(page[y / 3 * 800 + x / 3]))
+          << "pixel " << x << "," << y;
+  const CellGrid grid = shownPicture();
+  EXPECT_EQ(grid.text(5, 10, 3) + grid.text(37, 100, 1), "AbcZ");
+}
+
 // A drawing run holds the display across its texts, whose own locks nest in it: no pass
 // comes in until the run lets one in or ends.
 TEST_F(Display, ADrawingRunHoldsPassesOffUntilItLetsOneIn) {

@@ -16,9 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "screen/picture_place.h"
 #include "screen/platform.h"
 #include "screen/platform/sdl_beep.h"
 #include "screen/platform/sdl_keys.h"
+#include "screen/platform/sdl_scaled_presenter.h"
 #include "screen/platform/x11_screen.h"
 
 namespace screen {
@@ -58,6 +60,9 @@ class SdlPlatform final : public Platform {
   // size is not known.
   bool centreFrame();
   bool openFullScreen();
+  // The full screen where no mode is switched (Wayland): a window over the whole output,
+  // at its own pixels, the picture centred on black at a whole multiple of its size.
+  bool openScaledFullScreen();
   // X11's full screen: the program switches the monitor's mode itself, and SDL's window
   // covers the monitor as it does a desktop's.
   bool openSwitchedFullScreen();
@@ -96,11 +101,20 @@ class SdlPlatform final : public Platform {
   // One window for the whole run, switched between the forms, rather than one for each
   // form (a desktop's: where SDL draws the frame through libdecor, needsOneWindow).
   bool keepsOneWindow_ = false;
-  // Lines above the picture in a full-screen mode taller than it, or on a monitor whose
-  // mode stays (a desktop's).
+  // Lines above the picture in a full-screen mode taller than it (a desktop's).
   int topOffset_ = 0;
-  // Columns left of the picture on a monitor whose mode stays (a desktop's).
-  int leftOffset_ = 0;
+  // Screen pixels a program pixel takes each way in the window form, where the window is
+  // made in the screen's pixels and the desktop is scaled (Windows at 200 %).
+  int windowScale_ = 1;
+  // Where the picture stands on the target: below the top in a taller mode, a whole
+  // multiple of its size in a window on a scaled desktop (a desktop's).
+  PicturePlace place_;
+  // The picture through a renderer onto a drawable of the screen's pixels, where the
+  // desktop scales windows itself (Wayland; a desktop's).
+  ScaledPresenter presenter_;
+  // Whether the full screen covers a monitor whose mode stays (XWayland), the picture
+  // centred on it at a whole multiple of its size (a desktop's).
+  bool centredOnMonitor_ = false;
   // Whether the window form's frame stands in the middle of the desktop (a desktop's).
   bool frameCentred_ = true;
   // Set when the window's whole surface, margins of a taller mode included, must be shown
