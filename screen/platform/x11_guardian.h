@@ -8,6 +8,7 @@
 
 #include <X11/Xlib.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace screen {
@@ -17,9 +18,14 @@ namespace screen {
 // Numbers only, the server's own ids, so that another connection can use them.
 struct DesktopLayout {
   static constexpr int MaxOutputs = 16;
-  // Marks a layout sent by the program, for the guardian to check what it reads.
+  // Marks a layout sent by the program, for the guardian to check what it reads, and the
+  // form of what follows: a change to the fields below takes a new version.
   static constexpr std::uint32_t Mark = 0x636f6d62;
+  static constexpr std::uint32_t Version = 2;
+  // The bytes of the mark and the version, which the guardian reads and checks first.
+  static constexpr std::size_t HeaderSize = 8;
   std::uint32_t mark = Mark;
+  std::uint32_t version = Version;
   std::uint64_t crtc = 0;
   std::uint64_t mode = 0;
   std::uint64_t heldMonitor = 0;  // None when the program held none
@@ -33,6 +39,10 @@ struct DesktopLayout {
 // Sets the layout again through display, under a server grab, and waits until the
 // server has done it. Requests the server refuses are skipped.
 void restoreLayout(Display* display, const DesktopLayout& layout);
+
+// Whether descriptor fd is the socket the program hands its guardian: a local stream
+// socket whose inode number is `inode` (as decimal digits, the guardian's command line).
+bool isHandedSocket(int fd, const char* inode);
 
 // Starts the guardian for the layout of the display so named; false when it cannot be
 // started, and the switch then goes on unguarded. While the guardian runs, a crash
