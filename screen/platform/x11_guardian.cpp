@@ -136,8 +136,8 @@ bool readLayout(DesktopLayout& layout) {
   _exit(0);
 }
 
-}  // namespace
-
+// Whether descriptor fd is the socket the program hands its guardian: a local stream
+// socket whose inode number is `inode` (decimal digits, from the guardian's command line).
 bool isHandedSocket(int fd, const char* inode) {
   struct stat status {};
   if (fstat(fd, &status) != 0 || !S_ISSOCK(status.st_mode)) return false;
@@ -145,12 +145,19 @@ bool isHandedSocket(int fd, const char* inode) {
   const char* end = inode + std::strlen(inode);
   const auto [at, error] = std::from_chars(inode, end, named);
   if (error != std::errc() || at != end || named != status.st_ino) return false;
-  int domain = 0, type = 0;
-  socklen_t size = sizeof domain;
-  if (getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &size) != 0 || domain != AF_UNIX) return false;
+  // The family from the socket's own address: getsockname, unlike the newer SO_DOMAIN,
+  // is passed on by every emulator too (qemu runs the ARM program).
+  sockaddr_storage address{};
+  socklen_t size = sizeof address;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0 ||
+      address.ss_family != AF_UNIX)
+    return false;
+  int type = 0;
   size = sizeof type;
   return getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) == 0 && type == SOCK_STREAM;
 }
+
+}  // namespace
 
 void guardDesktopWhenAsked(int argc, char* argv[]) {
   if (argc == 4 && std::strcmp(argv[1], GuardianArgument) == 0 &&

@@ -40,10 +40,6 @@ struct DesktopLayout {
 // server has done it. Requests the server refuses are skipped.
 void restoreLayout(Display* display, const DesktopLayout& layout);
 
-// Whether descriptor fd is the socket the program hands its guardian: a local stream
-// socket whose inode number is `inode` (as decimal digits, the guardian's command line).
-bool isHandedSocket(int fd, const char* inode);
-
 // Starts the guardian for the layout of the display so named; false when it cannot be
 // started, and the switch then goes on unguarded. While the guardian runs, a crash
 // (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL) first has the desktop given back, then ends

@@ -247,23 +247,27 @@ TEST_F(ListerRun, SpaceBarEndsTheListingAtOnce) {
 // stays, and the space bar still ends it.
 TEST_F(ListerRun, CloseButtonDuringTheListingChangesNothing) {
   ASSERT_TRUE(startAtPrompt());
-  ASSERT_TRUE(enterCount("49"));
+  // 1,120,529,256 entries: a listing that runs on however long a busy machine takes to
+  // look at it (n = 49 can end within a second).
+  ASSERT_TRUE(enterCount("99"));
   ASSERT_TRUE(waitForListing()) << "the listing does not run";
 
   server->requestClose(window->id);
-  // Watch for a while: the grid keeps changing, the summary stays away, the program runs.
-  const auto asked = std::chrono::steady_clock::now();
+  // Watch the grid change three times after the request, the summary away and the program
+  // running at every look, however slowly the screenshots come.
   std::string last;
   int changes = 0;
-  while (std::chrono::steady_clock::now() - asked < 400ms) {
+  bool stillListing = true;
+  EXPECT_TRUE(waitUntil([&] {
     const CellGrid grid = cells(0, 0);
-    ASSERT_TRUE(program->running()) << "the close button ended the listing";
-    ASSERT_TRUE(summaryEmpty(grid));
+    stillListing = program->running() && summaryEmpty(grid);
     const std::string text = gridText(grid);
     changes += text != last;
     last = text;
-  }
-  EXPECT_GE(changes, 3) << "the listing stopped";
+    return !stillListing || changes >= 3;
+  })) << "the listing stopped after "
+      << changes << " changes";
+  ASSERT_TRUE(stillListing) << "the close button ended the listing";
   const std::optional<WindowInfo> after = server->findWindow(ProgramTitle);
   ASSERT_TRUE(after);
   EXPECT_EQ(after->id, window->id);
