@@ -1,12 +1,17 @@
 // Where the screen is neither X11's nor a Wayland compositor's (Windows, the browser), what
-// the SDL platform asks of those two (x11_screen.h, wayland_screen.h) finds nothing to do.
+// the SDL platform asks of those two (x11_screen.h, wayland_screen.h, and the guardian's
+// entry, guardian_entry.h) finds nothing to do.
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include "screen/platform/guardian_entry.h"
 #include "screen/platform/wayland_screen.h"
 #include "screen/platform/x11_screen.h"
 
 namespace screen {
+
+// No mode is switched here, so no guardian is ever started.
+void guardDesktopWhenAsked(int, char*[]) {}
 
 void keepXErrorsFromEndingTheProgram() {}
 

@@ -1,24 +1,28 @@
 // The guardian is the program's own file started once more (posix_spawn, safe in a program
-// with threads), told by its command line to guard: it takes over before main, reads the
-// layout from the socket it is handed as descriptor 3 and waits there. A byte means the
-// program gave the desktop back itself; the socket's end without one means it could not.
+// with threads), told by its command line to guard: main's first call (guardian_entry.h)
+// finds the socket that command line names as descriptor 3, reads the layout from it and
+// waits there. A byte means the program gave the desktop back itself; the socket's end
+// without one means it could not.
 #include "screen/platform/x11_guardian.h"
 
 #include <X11/extensions/Xrandr.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstring>
 #include <ctime>
 #include <iterator>
 #include <string>
 
+#include "screen/platform/guardian_entry.h"
 #include "screen/system/program.h"
 
 extern char** environ;
@@ -26,7 +30,8 @@ extern char** environ;
 namespace screen {
 namespace {
 
-// The guardian's command line: the program's path, this, and the display's name.
+// The guardian's command line: the program's path, this, the display's name and the
+// socket's inode number.
 constexpr const char* GuardianArgument = "--desktop-guardian";
 constexpr int GuardianSocket = 3;
 constexpr char GivenBack = 'R';
@@ -100,11 +105,22 @@ bool readWhole(int fd, void* into, std::size_t size) {
   return true;
 }
 
+// The layout the program sent, read in two steps: its mark and version first, so that a
+// layout of another form is never read as this one. False when what came is not one.
+bool readLayout(DesktopLayout& layout) {
+  static_assert(offsetof(DesktopLayout, version) + sizeof layout.version ==
+                DesktopLayout::HeaderSize);
+  auto* bytes = reinterpret_cast<char*>(&layout);
+  if (!readWhole(GuardianSocket, bytes, DesktopLayout::HeaderSize)) return false;
+  if (layout.mark != DesktopLayout::Mark || layout.version != DesktopLayout::Version) return false;
+  return readWhole(GuardianSocket, bytes + DesktopLayout::HeaderSize,
+                   sizeof layout - DesktopLayout::HeaderSize) &&
+         layout.outputCount > 0 && layout.outputCount <= DesktopLayout::MaxOutputs;
+}
+
 [[noreturn]] void guard(const char* displayName) {
   DesktopLayout layout;
-  if (!readWhole(GuardianSocket, &layout, sizeof layout) || layout.mark != DesktopLayout::Mark ||
-      layout.outputCount == 0 || layout.outputCount > DesktopLayout::MaxOutputs)
-    _exit(0);
+  if (!readLayout(layout)) _exit(0);
   XSetErrorHandler(ignoreXError);
   XSetIOErrorHandler(endGuarding);
   // Connected before the program's end, so that giving the desktop back takes only the
@@ -120,25 +136,34 @@ bool readWhole(int fd, void* into, std::size_t size) {
   _exit(0);
 }
 
-// Runs before main in every program of the SDL platform, so that whichever of them
-// switched the mode (the program, key_echo) can guard itself. The command line is read
-// from the system: a constructor's arguments do not survive link-time optimisation, which
-// merges the constructors into one.
-[[gnu::constructor]] void guardWhenAsked() {
-  static char commandLine[8192];
-  const int file = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
-  if (file < 0) return;
-  const ssize_t length = read(file, commandLine, sizeof commandLine - 1);
-  close(file);
-  if (length <= 0) return;
-  const char* end = commandLine + length;
-  const char* argument = commandLine + std::strlen(commandLine) + 1;
-  if (argument >= end || std::strcmp(argument, GuardianArgument) != 0) return;
-  const char* displayName = argument + std::strlen(argument) + 1;
-  if (displayName < end) guard(displayName);
+// Whether descriptor fd is the socket the program hands its guardian: a local stream
+// socket whose inode number is `inode` (decimal digits, from the guardian's command line).
+bool isHandedSocket(int fd, const char* inode) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISSOCK(status.st_mode)) return false;
+  ino_t named = 0;
+  const char* end = inode + std::strlen(inode);
+  const auto [at, error] = std::from_chars(inode, end, named);
+  if (error != std::errc() || at != end || named != status.st_ino) return false;
+  // The family from the socket's own address: getsockname, unlike the newer SO_DOMAIN,
+  // is passed on by every emulator too (qemu runs the ARM program).
+  sockaddr_storage address{};
+  socklen_t size = sizeof address;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0 ||
+      address.ss_family != AF_UNIX)
+    return false;
+  int type = 0;
+  size = sizeof type;
+  return getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) == 0 && type == SOCK_STREAM;
 }
 
 }  // namespace
+
+void guardDesktopWhenAsked(int argc, char* argv[]) {
+  if (argc == 4 && std::strcmp(argv[1], GuardianArgument) == 0 &&
+      isHandedSocket(GuardianSocket, argv[3]))
+    guard(argv[2]);
+}
 
 void restoreLayout(Display* display, const DesktopLayout& layout) {
   const Window root = DefaultRootWindow(display);
@@ -163,6 +188,13 @@ void restoreLayout(Display* display, const DesktopLayout& layout) {
 bool startDesktopGuardian(const char* displayName, const DesktopLayout& layout) {
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
+  // The guardian knows its socket by its inode number, which only the one handed over has.
+  struct stat socketStatus {};
+  if (fstat(ends[1], &socketStatus) != 0) {
+    close(ends[0]);
+    close(ends[1]);
+    return false;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[1], GuardianSocket);
@@ -186,7 +218,8 @@ bool startDesktopGuardian(const char* displayName, const DesktopLayout& layout) 
   std::string path = programPath();
   std::string argument = GuardianArgument;
   std::string name = displayName;
-  char* argv[] = {path.data(), argument.data(), name.data(), nullptr};
+  std::string inode = std::to_string(socketStatus.st_ino);
+  char* argv[] = {path.data(), argument.data(), name.data(), inode.data(), nullptr};
   pid_t pid = -1;
   const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, &attributes, argv, environ);
   posix_spawnattr_destroy(&attributes);

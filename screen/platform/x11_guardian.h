@@ -8,6 +8,7 @@
 
 #include <X11/Xlib.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace screen {
@@ -17,9 +18,14 @@ namespace screen {
 // Numbers only, the server's own ids, so that another connection can use them.
 struct DesktopLayout {
   static constexpr int MaxOutputs = 16;
-  // Marks a layout sent by the program, for the guardian to check what it reads.
+  // Marks a layout sent by the program, for the guardian to check what it reads, and the
+  // form of what follows: a change to the fields below takes a new version.
   static constexpr std::uint32_t Mark = 0x636f6d62;
+  static constexpr std::uint32_t Version = 2;
+  // The bytes of the mark and the version, which the guardian reads and checks first.
+  static constexpr std::size_t HeaderSize = 8;
   std::uint32_t mark = Mark;
+  std::uint32_t version = Version;
   std::uint64_t crtc = 0;
   std::uint64_t mode = 0;
   std::uint64_t heldMonitor = 0;  // None when the program held none

@@ -124,7 +124,15 @@ class Desktop : public ProgramTest {
                             return server->currentMode(monitor_) == "800x600" || programEnded();
                           });
     EXPECT_TRUE(switched) << "mode " << server->currentMode(monitor_);
-    guardian_ = guardianOf(program->pid());
+    // The guardian is started as the mode switches, and under emulation (qemu runs the
+    // spawn as a fork) its command line may come a while after the switch shows.
+    guardian_.reset();
+    if (!scaled_) {
+      waitUntil([&] {
+        guardian_ = guardianOf(program->pid());
+        return guardian_.has_value() || programEnded();
+      });
+    }
     EXPECT_EQ(guardian_.has_value(), !scaled_) << "a guardian runs only while a mode is switched";
     const bool prompt = switched && promptAtTopLeft(depth);
     if (!prompt) {

@@ -1,7 +1,11 @@
 // The display as a person sees it on different screens: which form the program takes,
 // where the picture stands, the frame it draws, Alt+Enter, the close button, the end of a
 // run by a signal, the window's icon, and the message when there is no display at all.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
@@ -10,6 +14,7 @@
 
 #include "e2e/program_test.h"
 #include "lister/lister.h"
+#include "screen/platform/x11_guardian.h"
 
 namespace e2e {
 namespace {
@@ -166,6 +171,78 @@ TEST(NoDisplay, WritesTheMessageAndEndsWithStatusZero) {
     EXPECT_EQ(program->waitForExit(WaitTimeout), 0);
     EXPECT_EQ(program->output(), "Error setting video mode!\r\n");
     EXPECT_EQ(program->errors(), "");
+  }
+}
+
+// The guardian's command line typed by a person: unless descriptor 3 is the local stream
+// socket that line names, the program runs as usual. Each case ends the run by SIGTERM.
+TEST_F(ProgramTest, GuardianCommandLineWithoutItsSocketRunsTheProgram) {
+  ASSERT_TRUE(startServer("800x600x16"));
+  int stream[2], datagram[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, stream), 0);
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, datagram), 0);
+  const int file = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(file, 0);
+  const auto inode = [](int fd) {
+    struct stat status {};
+    EXPECT_EQ(fstat(fd, &status), 0);
+    return std::to_string(status.st_ino);
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;  // after --desktop-guardian DISPLAY
+    int descriptor3;                     // -1: whatever the test program has there
+  };
+  const std::vector<Case> cases = {
+      {"typed with the display alone", {}, -1},
+      {"descriptor 3 a file, its inode named", {inode(file)}, file},
+      {"descriptor 3 a datagram socket, its inode named", {inode(datagram[1])}, datagram[1]},
+      {"descriptor 3 a stream socket, another inode named", {inode(stream[0])}, stream[1]},
+      {"descriptor 3 a stream socket, its inode named with more after it",
+       {inode(stream[1]) + "x"},
+       stream[1]},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> commandLine = {COMBINACIONES_PROGRAM, "--desktop-guardian",
+                                            server->display()};
+    commandLine.insert(commandLine.end(), c.arguments.begin(), c.arguments.end());
+    program = Process::start(commandLine, server->environment(), c.descriptor3);
+    ASSERT_TRUE(program);
+    EXPECT_TRUE(waitForFrame(0, 0, 16));
+    EXPECT_EQ(terminateProgram(), 128 + SIGTERM);
+  }
+  for (const int fd : {stream[0], stream[1], datagram[0], datagram[1], file}) close(fd);
+}
+
+// A guardian handed its socket but not a layout of this program's version (another one, or
+// none before the socket's end) ends at once, with status 0, and shows no window.
+TEST_F(ProgramTest, GuardianHandedNoLayoutItCanReadEndsQuietly) {
+  ASSERT_TRUE(startServer("800x600x16"));
+  for (const bool otherVersion : {true, false}) {
+    SCOPED_TRACE(otherVersion ? "a layout of another version" : "the socket closed at once");
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    struct stat status {};
+    ASSERT_EQ(fstat(ends[1], &status), 0);
+    program = Process::start({COMBINACIONES_PROGRAM, "--desktop-guardian", server->display(),
+                              std::to_string(status.st_ino)},
+                             server->environment(), ends[1]);
+    close(ends[1]);
+    ASSERT_TRUE(program);
+    if (otherVersion) {
+      screen::DesktopLayout layout;
+      layout.version = screen::DesktopLayout::Version + 1;
+      layout.outputCount = 1;
+      ASSERT_EQ(send(ends[0], &layout, sizeof layout, MSG_NOSIGNAL),
+                static_cast<ssize_t>(sizeof layout));
+    } else {
+      close(ends[0]);
+    }
+    // Kept open in the first case: the guardian must not wait for the program's end.
+    EXPECT_EQ(program->waitForExit(WaitTimeout), 0) << program->errors();
+    EXPECT_FALSE(server->findWindow(ProgramTitle));
+    if (otherVersion) close(ends[0]);
   }
 }
 

@@ -9,9 +9,12 @@
 #include "screen/display.h"
 #include "screen/keyboard.h"
 #include "screen/lifecycle.h"
+#include "screen/platform/guardian_entry.h"
 #include "screen/platform/sdl_platform.h"
 
-int main() {
+// Like the program, it may switch the display's mode, and guards the desktop as it does.
+int main(int argc, char* argv[]) {
+  screen::guardDesktopWhenAsked(argc, argv);
   screen::usePlatform(screen::makeSdlPlatform);
   screen::openScreen();
   if (!screen::screenReady()) screen::endProgram(1);

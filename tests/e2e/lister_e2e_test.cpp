@@ -73,11 +73,9 @@ struct TimeLine {
 };
 
 std::optional<TimeLine> readTimeLine(const CellGrid& grid) {
-  static const std::regex line(
-      R"(^ > TIEMPO INVERTIDO:( ((0|[1-9]\d*)(\.\d*[1-9])?|[1-9](\.\d*[1-9])?e[+-]\d{3})) segundos\. *$)");
   std::smatch match;
   const std::string row = grid.rowText(36);
-  if (!std::regex_match(row, match, line)) return std::nullopt;
+  if (!std::regex_match(row, match, support::timeLinePattern())) return std::nullopt;
   TimeLine time{match[1].str(), std::strtod(match[1].str().c_str(), nullptr)};
   // Significant digits: those of the mantissa from its first non-zero one.
   const std::string mantissa = match[2].str().substr(0, match[2].str().find('e'));
@@ -206,29 +204,7 @@ TEST_F(ListerRun, SevenElementsShowTheWholeScreenThenAnyKeyEnds) {
   EXPECT_GT(time->seconds, 0.0);
   EXPECT_LT(time->seconds, 1.0);  // seven entries and two lines of text
 
-  ExpectedScreen expected;
-  expected.write(2, 1, lister::Banner, lister::BannerForeground);
-  expected.bar(3);
-  expected.write(4, 1, lister::Prompt, lister::White);
-  expected.write(4, 58, "7", lister::Green);
-  expected.write(4, 63, lister::WebAddress, lister::White);
-  expected.bar(5);
-  const char* const entries[] = {"010203040506", "010203040507", "010203040607", "010203050607",
-                                 "010204050607", "010304050607", "020304050607"};
-  int row = lister::FirstGridRow;
-  for (const std::string_view entry : entries) {
-    for (int label = 0; label < 6; ++label)
-      expected.write(row, lister::FirstGridColumn + 2 * label, entry.substr(2 * label, 2),
-                     label % 2 == 0 ? lister::White : lister::Green);
-    expected.write(row, lister::FirstGridColumn + 12, " ", lister::Green);
-    ++row;
-  }
-  expected.bar(33);
-  expected.write(34, 1, " > 7 COMBINACIONES POSIBLES DE 7 ELEMENTOS TOMADOS DE 6 EN 6    ",
-                 lister::White);
-  expected.write(35, 1, " > OK.", lister::White);
-  expected.write(36, 1, " > TIEMPO INVERTIDO:" + time->number + " segundos.", lister::White);
-  expectScreen(*grid, expected);
+  expectScreen(*grid, support::sevenFinishedScreen(time->number));
 
   if (const char* dir = std::getenv("COMBINACIONES_SCREENSHOT_DIR")) {
     EXPECT_TRUE(savePng(server->screenshot(), 0, 0, std::string(dir) + "/run7.png"));
@@ -271,24 +247,27 @@ TEST_F(ListerRun, SpaceBarEndsTheListingAtOnce) {
 // stays, and the space bar still ends it.
 TEST_F(ListerRun, CloseButtonDuringTheListingChangesNothing) {
   ASSERT_TRUE(startAtPrompt());
-  ASSERT_TRUE(enterCount("49"));
+  // 1,120,529,256 entries: a listing that runs on however long a busy machine takes to
+  // look at it (n = 49 can end within a second).
+  ASSERT_TRUE(enterCount("99"));
   ASSERT_TRUE(waitForListing()) << "the listing does not run";
 
   server->requestClose(window->id);
-  // Watch until the grid has changed three times (however slowly the screenshots come on
-  // a busy machine): the summary stays away and the program runs all along.
-  const auto asked = std::chrono::steady_clock::now();
+  // Watch the grid change three times after the request, the summary away and the program
+  // running at every look, however slowly the screenshots come.
   std::string last;
   int changes = 0;
-  while (changes < 3 && std::chrono::steady_clock::now() - asked < WaitTimeout) {
+  bool stillListing = true;
+  EXPECT_TRUE(waitUntil([&] {
     const CellGrid grid = cells(0, 0);
-    ASSERT_TRUE(program->running()) << "the close button ended the listing";
-    ASSERT_TRUE(summaryEmpty(grid));
+    stillListing = program->running() && summaryEmpty(grid);
     const std::string text = gridText(grid);
     changes += text != last;
     last = text;
-  }
-  EXPECT_GE(changes, 3) << "the listing stopped";
+    return !stillListing || changes >= 3;
+  })) << "the listing stopped after "
+      << changes << " changes";
+  ASSERT_TRUE(stillListing) << "the close button ended the listing";
   const std::optional<WindowInfo> after = server->findWindow(ProgramTitle);
   ASSERT_TRUE(after);
   EXPECT_EQ(after->id, window->id);

@@ -1,10 +1,12 @@
 // What the program's screen should show, cell by cell (character, foreground, background),
 // for the end-to-end tests that compare a screenshot read into cells against it: the X11
-// ones and the browser's.
+// ones and the browser's. The screens they compare are built here once: the prompt, and
+// the finished run of n = 7.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,5 +53,48 @@ class ExpectedScreen {
   std::vector<Cell> cells_ =
       std::vector<Cell>(static_cast<std::size_t>(screen::GridRows * screen::GridColumns));
 };
+
+// The frame as it stands at the prompt, nothing typed yet: banner, bars, prompt, web address.
+inline ExpectedScreen promptScreen() {
+  ExpectedScreen expected;
+  expected.write(2, 1, lister::Banner, lister::BannerForeground);
+  expected.bar(3);
+  expected.write(4, 1, lister::Prompt, lister::White);
+  expected.write(4, 63, lister::WebAddress, lister::White);
+  expected.bar(5);
+  expected.bar(33);
+  return expected;
+}
+
+// Row 36 of a finished run, the elapsed time in the program's own format: plain notation
+// from 0.1 upward, scientific with a three-digit exponent below. Group 1 is the time as
+// shown, with its leading space; group 2 the number alone.
+inline const std::regex& timeLinePattern() {
+  static const std::regex pattern(
+      R"(^ > TIEMPO INVERTIDO:( ((0|[1-9]\d*)(\.\d*[1-9])?|[1-9](\.\d*[1-9])?e[+-]\d{3})) segundos\. *$)");
+  return pattern;
+}
+
+// The finished screen of n = 7: the seven entries, labels alternately white and green, and
+// the summary, its time as shown (group 1 of timeLinePattern()).
+inline ExpectedScreen sevenFinishedScreen(const std::string& time) {
+  ExpectedScreen expected = promptScreen();
+  expected.write(4, 58, "7", lister::Green);
+  const char* const entries[] = {"010203040506", "010203040507", "010203040607", "010203050607",
+                                 "010204050607", "010304050607", "020304050607"};
+  int row = lister::FirstGridRow;
+  for (const std::string_view entry : entries) {
+    for (int label = 0; label < 6; ++label)
+      expected.write(row, lister::FirstGridColumn + 2 * label, entry.substr(2 * label, 2),
+                     label % 2 == 0 ? lister::White : lister::Green);
+    expected.write(row, lister::FirstGridColumn + 12, " ", lister::Green);
+    ++row;
+  }
+  expected.write(34, 1, " > 7 COMBINACIONES POSIBLES DE 7 ELEMENTOS TOMADOS DE 6 EN 6    ",
+                 lister::White);
+  expected.write(35, 1, " > OK.", lister::White);
+  expected.write(36, 1, " > TIEMPO INVERTIDO:" + time + " segundos.", lister::White);
+  return expected;
+}
 
 }  // namespace support

@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "lister/lister.h"
 #include "support/cell_reader.h"
 #include "support/expected_screen.h"
 
@@ -27,18 +26,6 @@ using support::CellGrid;
 using support::ExpectedScreen;
 
 constexpr int Rows = 37, Columns = 100;
-
-// The frame as it stands at the prompt, nothing typed yet.
-ExpectedScreen frame() {
-  ExpectedScreen expected;
-  expected.write(2, 1, lister::Banner, lister::BannerForeground);
-  expected.bar(3);
-  expected.write(4, 1, lister::Prompt, lister::White);
-  expected.write(4, 63, lister::WebAddress, lister::White);
-  expected.bar(5);
-  expected.bar(33);
-  return expected;
-}
 
 // Every cell: its character, then its colours (a space shows its background alone).
 int differences(const CellGrid& grid, const ExpectedScreen& expected) {
@@ -63,31 +50,13 @@ int differences(const CellGrid& grid, const ExpectedScreen& expected) {
 }
 
 int checkSeven(const CellGrid& grid) {
-  // The time in the program's own format: plain from 0.1 up, else scientific.
-  static const std::regex line(
-      R"(^ > TIEMPO INVERTIDO:( ((0|[1-9]\d*)(\.\d*[1-9])?|[1-9](\.\d*[1-9])?e[+-]\d{3})) segundos\. *$)");
   std::smatch match;
   const std::string timeRow = grid.rowText(36);
-  if (!std::regex_match(timeRow, match, line)) {
+  if (!std::regex_match(timeRow, match, support::timeLinePattern())) {
     std::printf("row 36 shows no time: \"%s\"\n", timeRow.c_str());
     return 1;
   }
-  ExpectedScreen expected = frame();
-  expected.write(4, 58, "7", lister::Green);
-  const char* const entries[] = {"010203040506", "010203040507", "010203040607", "010203050607",
-                                 "010204050607", "010304050607", "020304050607"};
-  int row = lister::FirstGridRow;
-  for (const std::string_view entry : entries) {
-    for (int label = 0; label < 6; ++label)
-      expected.write(row, lister::FirstGridColumn + 2 * label, entry.substr(2 * label, 2),
-                     label % 2 == 0 ? lister::White : lister::Green);
-    ++row;
-  }
-  expected.write(34, 1, " > 7 COMBINACIONES POSIBLES DE 7 ELEMENTOS TOMADOS DE 6 EN 6    ",
-                 lister::White);
-  expected.write(35, 1, " > OK.", lister::White);
-  expected.write(36, 1, " > TIEMPO INVERTIDO:" + match[1].str() + " segundos.", lister::White);
-  return differences(grid, expected) == 0 ? 0 : 1;
+  return differences(grid, support::sevenFinishedScreen(match[1].str())) == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -113,7 +82,7 @@ int main(int argc, char** argv) {
     for (int row = 1; row <= Rows; ++row) std::printf("%s\n", grid.rowText(row).c_str());
     return 0;
   }
-  if (mode == "frame") return differences(grid, frame()) == 0 ? 0 : 1;
+  if (mode == "frame") return differences(grid, support::promptScreen()) == 0 ? 0 : 1;
   if (mode == "seven") return checkSeven(grid);
   std::fprintf(stderr, "screen_cells: no mode %s\n", mode.c_str());
   return 2;
