@@ -20,7 +20,7 @@ endforeach()
 # The page's and the manifest's theme colour is the screen's background (lister/lister.h).
 file(STRINGS ${CMAKE_SOURCE_DIR}/lister/lister.h background_line
      REGEX "ColourValue ScreenBackground = 0x[0-9A-Fa-f]+;")
-string(REGEX REPLACE ".*= 0x([0-9A-Fa-f]+);.*" "#\\1" ScreenBackground "${background_line}")
+string(REGEX REPLACE ".*= 0x([0-9A-Fa-f]+).*" "#\\1" ScreenBackground "${background_line}")
 foreach(file IN ITEMS index.html manifest.webmanifest)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/${file} ${site_dir}/${file} @ONLY)
   list(APPEND site_files ${site_dir}/${file})

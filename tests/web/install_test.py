@@ -41,10 +41,10 @@ def quietly(browser, script):
         return None
 
 
-def asynchronously(browser, script):
+def asynchronously(browser, script, *args):
     """The value the script passes to done(value), its last argument."""
     return browser.driver.execute_async_script(
-        "var done = arguments[arguments.length - 1];" + script)
+        "var done = arguments[arguments.length - 1];" + script, *args)
 
 
 def kept_copies(browser):
