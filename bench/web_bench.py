@@ -22,8 +22,9 @@ The end of a listing is watched through a few pixels of the canvas's summary lin
 screenshots, which would take the page's thread and the machine's processors away from
 the listing), and the summary is then read from the canvas's own pixels.
 
-usage: bench/web_bench.py [runs, default 3] [--no-phone]   (after scripts/build web and
-       scripts/build default e2e_bench combinaciones)"""
+usage: bench/web_bench.py [runs, default 3] [--no-phone] [--site DIR]
+       (after scripts/build web and scripts/build default e2e_bench combinaciones; --site
+       serves another site folder than build-web/site, a build of other flags)"""
 import base64
 import functools
 import gzip
@@ -302,9 +303,14 @@ def spread(values, unit="%.3f"):
 
 
 def main():
+    global SITE
     arguments = sys.argv[1:]
     phone = "--no-phone" not in arguments
     arguments = [a for a in arguments if a != "--no-phone"]
+    if "--site" in arguments:
+        at = arguments.index("--site")
+        SITE = os.path.abspath(arguments[at + 1])
+        del arguments[at:at + 2]
     runs = int(arguments[0]) if arguments else 3
     web, phones, native = [], [], []
     # Alternating, so that the machine's load falls alike on each.
