@@ -11,9 +11,11 @@
     whole canvas in JavaScript on every pass that presents), during the n = 49 listing;
   - a phone: the same n = 49 in Chromium emulating one (390 x 844 CSS pixels at 3 device
     pixels each, touch, a phone's user agent) with its processor slowed 4 times
-    (Emulation.setCPUThrottlingRate, on the page's thread and on the program's workers),
-    with the longest pass of the page's thread and the page's long tasks (over 50 ms)
-    during the listing;
+    (Emulation.setCPUThrottlingRate), with the longest pass of the page's thread and the
+    page's long tasks (over 50 ms) during the listing. Chromium slows the page's own thread
+    only: it refuses the command for workers ("Operation is only supported for pages, not
+    workers"), so the listing itself, on the program's worker, runs at the machine's speed
+    and only the display's passes are slowed;
   - a first visit's downloads: the page's own files, and the service worker's copy of the
     site for use with no network (both as the server counted the bytes it sent), beside
     the site folder's bytes.
@@ -28,14 +30,11 @@ usage: bench/web_bench.py [runs, default 3] [--no-phone] [--site DIR]
 import base64
 import functools
 import gzip
-import json
 import os
 import re
 import statistics
 import subprocess
 import sys
-import threading
-import urllib.request
 from urllib.parse import urlparse
 
 here = os.path.dirname(os.path.abspath(__file__))
@@ -43,8 +42,6 @@ root = os.path.dirname(here)
 sys.path.insert(0, os.path.join(root, "tests", "web"))
 from browser import Browser, decode_png, wait_until  # noqa: E402
 from site_server import SiteServer  # noqa: E402
-import trio  # noqa: E402  (python3-trio, which python3-selenium brings)
-from trio_websocket import open_websocket_url  # noqa: E402
 
 WEB_BUILD = os.path.join(root, "build-web")
 SITE = os.path.join(WEB_BUILD, "site")
@@ -117,119 +114,38 @@ def canvas_rows(browser):
     return browser.cells(rgb=rgb) if (width, height) == (800, 600) else None
 
 
-class WorkerThrottle:
-    """The processor slowdown on the program's workers too: chromedriver's DevTools commands
-    reach the page's own thread only, so this attaches to the page through the browser's
-    DevTools socket, has the workers it starts attached as well, and slows each one. Runs
-    on a thread of its own until stop()."""
-
-    def __init__(self, browser, rate):
-        address = browser.driver.capabilities["goog:chromeOptions"]["debuggerAddress"]
-        with urllib.request.urlopen("http://%s/json/version" % address) as answer:
-            self.url = json.load(answer)["webSocketDebuggerUrl"]
-        self.rate = rate
-        self.workers = []  # the workers slowed, by their URL
-        self.failures = []  # what the browser answered where it would not slow one
-        self.stopping = None
-        self.ready = threading.Event()
-        self.thread = threading.Thread(target=trio.run, args=(self.run,), daemon=True)
-        self.thread.start()
-        if not self.ready.wait(30):
-            raise RuntimeError("the browser's DevTools socket did not answer")
-
-    async def run(self):
-        self.stopping = trio.Event()
-        self.token = trio.lowlevel.current_trio_token()
-        async with open_websocket_url(self.url, max_message_size=1 << 26) as socket:
-            next_id = [0]
-
-            async def send(method, params, session=None):
-                next_id[0] += 1
-                message = {"id": next_id[0], "method": method, "params": params}
-                if session:
-                    message["sessionId"] = session
-                await socket.send_message(json.dumps(message))
-
-            await send("Target.getTargets", {})
-            async with trio.open_nursery() as nursery:
-                async def read():
-                    while True:
-                        message = json.loads(await socket.get_message())
-                        result = message.get("result", {})
-                        if "targetInfos" in result:
-                            for target in result["targetInfos"]:
-                                if target["type"] == "page":
-                                    await send("Target.attachToTarget",
-                                               {"targetId": target["targetId"], "flatten": True})
-                        elif "sessionId" in result:
-                            await send("Target.setAutoAttach",
-                                       {"autoAttach": True, "waitForDebuggerOnStart": False,
-                                        "flatten": True}, result["sessionId"])
-                            self.ready.set()
-                        elif message.get("method") == "Target.attachedToTarget":
-                            target = message["params"]["targetInfo"]
-                            session = message["params"]["sessionId"]
-                            if target["type"] == "worker":
-                                await send("Emulation.setCPUThrottlingRate", {"rate": self.rate},
-                                           session)
-                                await send("Target.setAutoAttach",
-                                           {"autoAttach": True, "waitForDebuggerOnStart": False,
-                                            "flatten": True}, session)
-                                self.workers.append(target["url"])
-                        elif "error" in message:
-                            self.failures.append(message["error"].get("message"))
-                nursery.start_soon(read)
-                await self.stopping.wait()
-                nursery.cancel_scope.cancel()
-
-    def stop(self):
-        if self.stopping is not None:
-            trio.from_thread.run_sync(self.stopping.set, trio_token=self.token)
-        self.thread.join(10)
-
-
 def browser_run(server, phone=False):
     """One n = 49 run in a fresh Chromium (a phone's, slowed, when told): (time to the frame
     in ms, the program's seconds, page pass times in ms, the files the page loaded, the
-    page's long tasks during the listing in ms, the workers slowed)."""
+    page's long tasks during the listing in ms)."""
     with Browser(WEB_BUILD, before_load=INSTRUMENT) as browser:
-        throttle = None
         if phone:
             cdp = browser.driver.execute_cdp_cmd
             cdp("Emulation.setDeviceMetricsOverride", PHONE_METRICS)
             cdp("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
             cdp("Emulation.setUserAgentOverride", {"userAgent": PHONE_AGENT, "platform": "Linux"})
             cdp("Emulation.setCPUThrottlingRate", {"rate": PHONE_SLOWDOWN})
-            throttle = WorkerThrottle(browser, PHONE_SLOWDOWN)
-        try:
-            browser.open(server.url)
-            frame_at = wait_until(lambda: browser.js("return window.benchFrameAt"), 60)
-            loaded = browser.js("return [location.pathname].concat(performance."
-                                "getEntriesByType('resource').map(function (e) { "
-                                "return e.name; }));")
-            rows = wait_until(lambda: (lambda r: r if r and r[3].rstrip().endswith(
-                "https://www.combinaciones.example/es") else None)(canvas_rows(browser)), 60)
-            assert rows, "no prompt"
-            assert not browser.js("return window.benchSummaryShown();"), "a summary already"
-            browser.js("window.benchPasses = []; window.benchLongTasks = "
-                       "window.benchLongTasks && [];")
-            browser.type("49")
-            browser.key("ENTER")
-            assert wait_until(lambda: browser.js("return window.benchSummaryShown();"), 600,
-                              interval=0.25), "no summary"
-            passes = browser.js("return window.benchPasses;")
-            long_tasks = browser.js("return window.benchLongTasks;")
-            rows = wait_until(lambda: (lambda r: r if r and TIME_LINE.match(r[35]) else None)(
-                canvas_rows(browser)), 30)
-            assert rows and rows[33].startswith(" > 13983816 COMBINACIONES"), "no summary"
-            workers = throttle.workers if throttle else []
-            if throttle and throttle.failures:
-                print("  (DevTools would not slow a worker: %s)" % throttle.failures)
-        finally:
-            if throttle:
-                throttle.stop()
-        return (frame_at, float(TIME_LINE.match(rows[35]).group(1)), passes, loaded, long_tasks,
-                workers)
+        browser.open(server.url)
+        frame_at = wait_until(lambda: browser.js("return window.benchFrameAt"), 60)
+        loaded = browser.js("return [location.pathname].concat(performance."
+                            "getEntriesByType('resource').map(function (e) { "
+                            "return e.name; }));")
+        rows = wait_until(lambda: (lambda r: r if r and r[3].rstrip().endswith(
+            "https://www.combinaciones.example/es") else None)(canvas_rows(browser)), 60)
+        assert rows, "no prompt"
+        assert not browser.js("return window.benchSummaryShown();"), "a summary already"
+        browser.js("window.benchPasses = []; window.benchLongTasks = "
+                   "window.benchLongTasks && [];")
+        browser.type("49")
+        browser.key("ENTER")
+        assert wait_until(lambda: browser.js("return window.benchSummaryShown();"), 600,
+                          interval=0.25), "no summary"
+        passes = browser.js("return window.benchPasses;")
+        long_tasks = browser.js("return window.benchLongTasks;")
+        rows = wait_until(lambda: (lambda r: r if r and TIME_LINE.match(r[35]) else None)(
+            canvas_rows(browser)), 30)
+        assert rows and rows[33].startswith(" > 13983816 COMBINACIONES"), "no summary"
+        return frame_at, float(TIME_LINE.match(rows[35]).group(1)), passes, loaded, long_tasks
 
 
 def native_run():
@@ -373,7 +289,6 @@ def main():
                   len(phone_passes), statistics.median(phone_passes),
                   sorted(phone_passes)[int(len(phone_passes) * 0.9)], max(phone_passes),
                   " ".join("%.1f" % max(run[2]) for run in phones)))
-        print("  phone: workers slowed %dx: %s" % (PHONE_SLOWDOWN, phones[0][5]))
 
 
 if __name__ == "__main__":
