@@ -3,16 +3,8 @@
 # (PROXY_TO_PTHREAD) while the page's own thread runs the display's passes. Emscripten's own
 # SDL2 package would pull in its port, which Debian's Emscripten cannot build: only the SDL
 # built here is looked for.
-execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/../scripts/web-sdl --prefix
-                OUTPUT_VARIABLE sdl2_prefix OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-if(NOT EXISTS ${sdl2_prefix}/.complete)
-  message(FATAL_ERROR "SDL2 for the web is not built yet (${sdl2_prefix}): "
-                      "run scripts/web-sdl, or scripts/build web, which runs it")
-endif()
-find_package(SDL2 REQUIRED CONFIG PATHS ${sdl2_prefix} NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
-if(NOT TARGET SDL2::SDL2)
-  add_library(SDL2::SDL2 ALIAS SDL2::SDL2-static)
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/built_sdl.cmake)
+use_built_sdl(web web "the web")
 
 # Shared memory for the worker and the page's thread, and WebAssembly's 16-byte vectors,
 # which the painting code's plain path is written in.

@@ -77,6 +77,12 @@ endif()
 # dpkg-shlibdeps (from dpkg-dev) works the dependencies out of the executable: SDL2
 # (libsdl2-2.0-0), the C and C++ runtimes.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# What SDL loads only at run time, for the one drawing path that needs it: on Wayland SDL
+# draws a window through its GL renderer, which takes EGL (libegl1, with Mesa's EGL),
+# OpenGL ES 2 (libgles2) and Mesa's drivers (libgl1-mesa-dri). On X11 the program draws
+# into the window's own framebuffer, and without them on Wayland it takes X11 where an X
+# display is there, else writes its message: recommended, not required.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libegl1, libgles2, libgl1-mesa-dri")
 # ...and cpack stops when it is missing, rather than pack without dependencies.
 set(CPACK_PROJECT_CONFIG_FILE ${packaging_dir}/cpack_checks.cmake)
 # Only the program: the tests and benchmarks install nothing, and the unit of the

@@ -11,13 +11,13 @@
 #include <SDL_syswm.h>
 
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "screen/platform/private/sdl_platform_state.h"
 #include "screen/platform/sdl_keys.h"
 #include "screen/platform/sdl_subsystems.h"
+#include "screen/platform/sdl_video_drivers.h"
 #include "screen/platform/wayland_screen.h"
 #include "screen/platform/x11_screen.h"
 
@@ -28,37 +28,6 @@ namespace screen {
 namespace {
 
 constexpr int MaxCodesPerEvent = 8;
-
-// Whether a Wayland client could name a compositor's socket at all. The Wayland library
-// looks for it under XDG_RUNTIME_DIR unless it is handed a socket or an absolute path, and
-// without either it writes a complaint to standard error: with no display at all, the
-// program's one message line must stay the only output.
-bool waylandReachable() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const char* display = std::getenv("WAYLAND_DISPLAY");
-  return std::getenv("WAYLAND_SOCKET") != nullptr || (runtime != nullptr && *runtime != '\0') ||
-         (display != nullptr && display[0] == '/');
-}
-
-// SDL's video drivers that reach a screen, in SDL's order of preference, comma-separated.
-std::string screenDrivers() {
-  std::string list;
-  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
-    const std::string name = SDL_GetVideoDriver(i);
-    if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
-    if (name == "wayland" && !(waylandReachable() && waylandDriverCanStart())) continue;
-    list += (list.empty() ? "" : ",") + name;
-  }
-  return list;
-}
-
-// Whether the running video driver gives windows a framebuffer of its own. SDL's Linux
-// drivers without one are Wayland's and the bare KMS/DRM one.
-bool hasNativeFramebuffer() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  return driver != nullptr && std::strcmp(driver, "wayland") != 0 &&
-         std::strcmp(driver, "kmsdrm") != 0;
-}
 
 }  // namespace
 
@@ -88,12 +57,10 @@ bool SdlPlatform::start(const std::string& title) {
   saverWasEnabled_ = SDL_IsScreenSaverEnabled() == SDL_TRUE;
   keepXErrorsFromEndingTheProgram();
   // Only a driver that shows a picture to a person will do; SDL would otherwise fall back
-  // to drawing into memory. A driver named in SDL's own environment variable still wins.
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, screenDrivers().c_str());
-  {
-    const std::lock_guard subsystems(sdlSubsystemLock());
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  }
+  // to drawing into memory. Drivers named in SDL's own environment variable are taken as
+  // asked, but never one that cannot start or cannot draw a window (startVideo): with
+  // none left, no display.
+  if (!startVideo()) return false;
   videoStarted_ = true;
   if (onX11()) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, trueColorVisualId().c_str());

@@ -46,10 +46,6 @@ void roundTrip(SDL_Window* window) {
 }  // namespace
 
 bool waylandDriverCanStart() {
-  SDL_version linked{};
-  SDL_GetVersion(&linked);
-  if (SDL_VERSIONNUM(linked.major, linked.minor, linked.patch) >= SDL_VERSIONNUM(2, 30, 0))
-    return true;
   // A compositor's socket handed over by its parent can be connected to once only: it is
   // left to SDL.
   if (std::getenv("WAYLAND_SOCKET") != nullptr) return true;

@@ -6,12 +6,13 @@
 
 namespace screen {
 
-// Whether SDL's Wayland driver can start on the compositor the environment names. SDL
-// before 2.30 takes the compositor's seat (its input devices) for granted as the driver
-// starts, and crashes where the compositor offers none: a compositor with no keyboard or
-// pointer (weston's headless backend, a kiosk or a remote session before anyone
-// connects). Such a compositor is then passed over like a display that cannot be
-// reached. False also when no compositor answers.
+// Whether SDL's Wayland driver can start on the compositor the environment names, and
+// take keys there: whether the compositor offers a seat (its input devices). SDL before
+// 2.30 takes the seat for granted as the driver starts, and crashes where the compositor
+// offers none (weston's headless backend, a kiosk or a remote session before anyone
+// connects); SDL 2.30 and later start there, and show a window that no key can reach, so
+// that the run could never end. Either way such a compositor is passed over like a
+// display that cannot be reached. False also when no compositor answers.
 bool waylandDriverCanStart();
 
 // Asks again for full screen for a window that has just been shown, once it has a picture,

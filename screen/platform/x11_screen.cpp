@@ -71,6 +71,150 @@ SDL_DisplayMode describe(const XRRModeInfo& mode, Uint32 format) {
                          refresh, nullptr};
 }
 
+// Owners of what XRandR hands out, each freed with its own call however the switch goes.
+struct FreeScreenResources {
+  void operator()(XRRScreenResources* resources) const { XRRFreeScreenResources(resources); }
+};
+struct FreeOutputInfo {
+  void operator()(XRROutputInfo* info) const { XRRFreeOutputInfo(info); }
+};
+struct FreeCrtcInfo {
+  void operator()(XRRCrtcInfo* info) const { XRRFreeCrtcInfo(info); }
+};
+struct FreeMonitors {
+  void operator()(XRRMonitorInfo* monitors) const { XRRFreeMonitors(monitors); }
+};
+using ScreenResources = std::unique_ptr<XRRScreenResources, FreeScreenResources>;
+using OutputInfo = std::unique_ptr<XRROutputInfo, FreeOutputInfo>;
+using CrtcInfo = std::unique_ptr<XRRCrtcInfo, FreeCrtcInfo>;
+using Monitors = std::unique_ptr<XRRMonitorInfo, FreeMonitors>;
+
+// The X display of the window, when it is on X11.
+Display* x11DisplayOf(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+    return nullptr;
+  return info.info.x11.display;
+}
+
+// Whether the server can switch a monitor's mode and hold the monitor: XRandR 1.5.
+bool canSwitchModes(Display* display) {
+  int event = 0, error = 0, major = 0, minor = 0;
+  return XRRQueryExtension(display, &event, &error) != 0 &&
+         XRRQueryVersion(display, &major, &minor) != 0 && major * 100 + minor >= 105;
+}
+
+// The full screen's monitor as the desktop has it: its output, its CRTC's layout (what
+// the switch changes and the end gives back), and its modes as SDL describes them, with
+// their ids.
+struct MonitorLayout {
+  RROutput output = None;
+  DesktopLayout layout;
+  SDL_DisplayMode desktop{};
+  std::vector<SDL_DisplayMode> modes;
+  std::vector<RRMode> ids;
+};
+
+// Nothing when no output shows a picture, or its CRTC drives more outputs than a layout
+// holds.
+std::optional<MonitorLayout> readLayout(Display* display, XRRScreenResources* resources,
+                                        Uint32 format) {
+  MonitorLayout monitor;
+  monitor.output = fullScreenOutput(display, resources);
+  if (monitor.output == None) return std::nullopt;
+  const OutputInfo output(XRRGetOutputInfo(display, resources, monitor.output));
+  if (!output) return std::nullopt;
+  const CrtcInfo crtc(XRRGetCrtcInfo(display, resources, output->crtc));
+  if (!crtc || crtc->noutput > DesktopLayout::MaxOutputs) return std::nullopt;
+  const XRRModeInfo* desktop = findMode(resources, crtc->mode);
+  if (desktop == nullptr) return std::nullopt;
+  DesktopLayout& layout = monitor.layout;
+  layout.crtc = output->crtc;
+  layout.x = crtc->x;
+  layout.y = crtc->y;
+  layout.mode = crtc->mode;
+  layout.rotation = crtc->rotation;
+  layout.outputCount = static_cast<std::uint32_t>(crtc->noutput);
+  std::copy(crtc->outputs, crtc->outputs + crtc->noutput, layout.outputs);
+  monitor.desktop = describe(*desktop, format);
+  for (int i = 0; i < output->nmode; ++i)
+    if (const XRRModeInfo* mode = findMode(resources, output->modes[i])) {
+      monitor.modes.push_back(describe(*mode, format));
+      monitor.ids.push_back(mode->id);
+    }
+  return monitor;
+}
+
+// The mode the full screen takes among the monitor's (chooseFullScreenMode), with its id;
+// nothing when none fits.
+struct ChosenMode {
+  RRMode id = None;
+  SDL_DisplayMode mode{};
+};
+
+std::optional<ChosenMode> chooseMode(const MonitorLayout& monitor) {
+  const std::optional<SDL_DisplayMode> chosen =
+      chooseFullScreenMode(monitor.modes, monitor.desktop);
+  if (!chosen) return std::nullopt;
+  for (std::size_t i = 0; i < monitor.modes.size(); ++i)
+    if (monitor.modes[i].w == chosen->w && monitor.modes[i].h == chosen->h &&
+        monitor.modes[i].refresh_rate == chosen->refresh_rate)
+      return ChosenMode{monitor.ids[i], *chosen};
+  return std::nullopt;
+}
+
+// Window managers place windows by the monitors XRandR reports, which follow the CRTC's
+// mode: a monitor of the program's own, exactly as the desktop's was, keeps that one where
+// it was for them. This is the desktop's monitor of the output renamed as the program's,
+// when XRandR made it from the CRTC (automatic); none when the desktop defined its own
+// monitor there, which stays as it is. It owns the list the monitor's outputs point into.
+struct MonitorToHold {
+  Monitors list;
+  XRRMonitorInfo* monitor = nullptr;
+};
+
+MonitorToHold monitorToHold(Display* display, RROutput output) {
+  MonitorToHold held;
+  int count = 0;
+  held.list.reset(XRRGetMonitors(display, DefaultRootWindow(display), True, &count));
+  for (int i = 0; held.list && i < count; ++i) {
+    XRRMonitorInfo& monitor = held.list.get()[i];
+    if (std::find(monitor.outputs, monitor.outputs + monitor.noutput, output) ==
+        monitor.outputs + monitor.noutput)
+      continue;
+    if (monitor.automatic) {
+      monitor.name = XInternAtom(display, "COMBINACIONES", False);
+      monitor.automatic = False;
+      held.monitor = &monitor;
+    }
+    break;
+  }
+  return held;
+}
+
+// Switches the monitor's CRTC to the mode, holding the monitor for window managers, under
+// a server grab; records the monitor held in the layout. The guardian is started with the
+// whole layout before anything of it changes: whatever ends the program from then on, the
+// desktop comes back. False when the server refuses the mode (one that does not fit the
+// screen where the monitor stands): nothing was switched, but a monitor may be held.
+bool switchMode(Display* display, XRRScreenResources* resources, RROutput output,
+                DesktopLayout& layout, RRMode mode) {
+  XGrabServer(display);
+  MonitorToHold held = monitorToHold(display, output);
+  if (held.monitor != nullptr) layout.heldMonitor = held.monitor->name;
+  startDesktopGuardian(DisplayString(display), layout);
+  if (held.monitor != nullptr) XRRSetMonitor(display, DefaultRootWindow(display), held.monitor);
+  held.list.reset();
+  std::vector<RROutput> outputs(layout.outputs, layout.outputs + layout.outputCount);
+  const Status status = XRRSetCrtcConfig(display, resources, layout.crtc, CurrentTime, layout.x,
+                                         layout.y, mode, static_cast<Rotation>(layout.rotation),
+                                         outputs.data(), static_cast<int>(outputs.size()));
+  XUngrabServer(display);
+  XSync(display, False);
+  return status == RRSetConfigSuccess;
+}
+
 }  // namespace
 
 // Everything the switch changed, as it was before.
@@ -133,102 +277,29 @@ std::string trueColorVisualId() {
 }
 
 std::unique_ptr<X11ModeSwitch> X11ModeSwitch::begin(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
-    return nullptr;
-  Display* display = info.info.x11.display;
-  const Window root = DefaultRootWindow(display);
-  int event = 0, error = 0, major = 0, minor = 0;
-  if (XRRQueryExtension(display, &event, &error) == 0 ||
-      XRRQueryVersion(display, &major, &minor) == 0 || major * 100 + minor < 105)
-    return nullptr;
-
-  XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
-  if (resources == nullptr) return nullptr;
+  Display* display = x11DisplayOf(window);
+  if (display == nullptr || !canSwitchModes(display)) return nullptr;
+  const ScreenResources resources(
+      XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display)));
+  if (!resources) return nullptr;
+  const std::optional<MonitorLayout> monitor =
+      readLayout(display, resources.get(), SDL_GetWindowPixelFormat(window));
+  if (!monitor) return nullptr;
+  const std::optional<ChosenMode> chosen = chooseMode(*monitor);
+  if (!chosen) return nullptr;
   auto saved = std::make_unique<Saved>();
   saved->display = display;
-  std::optional<SDL_DisplayMode> chosen;
-  RRMode chosenId = None;
-  const RROutput output = fullScreenOutput(display, resources);
-  XRROutputInfo* outputInfo =
-      output != None ? XRRGetOutputInfo(display, resources, output) : nullptr;
-  XRRCrtcInfo* crtc =
-      outputInfo != nullptr ? XRRGetCrtcInfo(display, resources, outputInfo->crtc) : nullptr;
-  const XRRModeInfo* desktop = crtc != nullptr ? findMode(resources, crtc->mode) : nullptr;
-  if (desktop != nullptr && crtc->noutput <= DesktopLayout::MaxOutputs) {
-    DesktopLayout& layout = saved->layout;
-    layout.crtc = outputInfo->crtc;
-    layout.x = crtc->x;
-    layout.y = crtc->y;
-    layout.mode = crtc->mode;
-    layout.rotation = crtc->rotation;
-    layout.outputCount = static_cast<std::uint32_t>(crtc->noutput);
-    std::copy(crtc->outputs, crtc->outputs + crtc->noutput, layout.outputs);
-    const Uint32 format = SDL_GetWindowPixelFormat(window);
-    std::vector<SDL_DisplayMode> modes;
-    std::vector<RRMode> ids;
-    for (int i = 0; i < outputInfo->nmode; ++i)
-      if (const XRRModeInfo* mode = findMode(resources, outputInfo->modes[i])) {
-        modes.push_back(describe(*mode, format));
-        ids.push_back(mode->id);
-      }
-    chosen = chooseFullScreenMode(modes, describe(*desktop, format));
-    for (std::size_t i = 0; chosen && i < modes.size() && chosenId == None; ++i)
-      if (modes[i].w == chosen->w && modes[i].h == chosen->h &&
-          modes[i].refresh_rate == chosen->refresh_rate)
-        chosenId = ids[i];
-  }
-  if (crtc != nullptr) XRRFreeCrtcInfo(crtc);
-  if (outputInfo != nullptr) XRRFreeOutputInfo(outputInfo);
-  if (chosenId == None) {
-    XRRFreeScreenResources(resources);
-    return nullptr;
-  }
-  const DesktopLayout& layout = saved->layout;
-  saved->shown = SDL_Rect{layout.x, layout.y, chosen->w, chosen->h};
-  if (chosenId == layout.mode) {
-    XRRFreeScreenResources(resources);
+  saved->layout = monitor->layout;
+  saved->shown = SDL_Rect{saved->layout.x, saved->layout.y, chosen->mode.w, chosen->mode.h};
+  // The desktop's mode already is the one wanted: nothing to switch or give back.
+  if (chosen->id == saved->layout.mode)
     return std::unique_ptr<X11ModeSwitch>(new X11ModeSwitch(std::move(saved)));
-  }
-
-  XGrabServer(display);
-  // Window managers place windows by the monitors XRandR reports, which follow the CRTC's
-  // mode: a monitor of the program's own, exactly as the desktop's was, keeps that one
-  // where it was for them.
-  int monitorCount = 0;
-  XRRMonitorInfo* monitors = XRRGetMonitors(display, root, True, &monitorCount);
-  std::optional<XRRMonitorInfo> held;
-  for (int i = 0; monitors != nullptr && i < monitorCount; ++i) {
-    XRRMonitorInfo& monitor = monitors[i];
-    if (std::find(monitor.outputs, monitor.outputs + monitor.noutput, output) ==
-        monitor.outputs + monitor.noutput)
-      continue;
-    if (monitor.automatic) {
-      held = monitor;
-      held->name = XInternAtom(display, "COMBINACIONES", False);
-      held->automatic = False;
-      saved->layout.heldMonitor = held->name;
-    }
-    break;
-  }
-  // The guardian knows the whole layout before anything of it changes: whatever ends the
-  // program from here on, the desktop comes back.
-  startDesktopGuardian(DisplayString(display), layout);
-  if (held) XRRSetMonitor(display, root, &*held);
-  if (monitors != nullptr) XRRFreeMonitors(monitors);
-  std::vector<RROutput> outputs(layout.outputs, layout.outputs + layout.outputCount);
-  const Status status = XRRSetCrtcConfig(display, resources, layout.crtc, CurrentTime, layout.x,
-                                         layout.y, chosenId, static_cast<Rotation>(layout.rotation),
-                                         outputs.data(), static_cast<int>(outputs.size()));
-  XRRFreeScreenResources(resources);
-  XUngrabServer(display);
-  XSync(display, False);
+  const bool accepted =
+      switchMode(display, resources.get(), monitor->output, saved->layout, chosen->id);
   saved->switched = true;
   auto switched = std::unique_ptr<X11ModeSwitch>(new X11ModeSwitch(std::move(saved)));
-  // A mode that does not fit the screen where the monitor stands is refused: nothing was
-  // switched, and the monitor held is given back as the switch ends.
-  if (status != RRSetConfigSuccess) return nullptr;
+  // A refused mode: the monitor held is given back as the switch ends, here.
+  if (!accepted) return nullptr;
   return switched;
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "e2e/program_test.h"
@@ -51,7 +52,10 @@ std::optional<pid_t> guardianOf(pid_t program) {
   for (const pid_t child : childrenOf(program)) {
     std::ifstream cmdline("/proc/" + std::to_string(child) + "/cmdline");
     const std::string arguments{std::istreambuf_iterator<char>(cmdline), {}};
-    if (arguments.find(std::string("--desktop-guardian") + '\0') != std::string::npos) return child;
+    // The argument with the null that ends it in the command line.
+    constexpr char Guardian[] = "--desktop-guardian";
+    if (arguments.find(std::string_view(Guardian, sizeof Guardian)) != std::string::npos)
+      return child;
   }
   return std::nullopt;
 }
@@ -653,6 +657,41 @@ TEST_F(Desktop, OnSway) {
   ASSERT_TRUE(enterCount("7"));
   EXPECT_TRUE(waitUntil(
       [&] { return cells(at->first, at->second).rowText(34).starts_with(" > 7 COMBINACIONES"); }));
+  ASSERT_TRUE(server->key("x"));
+  EXPECT_EQ(program->waitForExit(WaitTimeout), 0) << program->errors();
+}
+
+// A Wayland desktop (sway) whose programs have no OpenGL or EGL library at all, as where
+// nothing installed pulled one in (tests/e2e/without_gl): SDL draws into a Wayland window
+// only through a GL renderer, which cannot start there. With the Wayland display alone,
+// the message and status 0, never a crash; with Wayland's driver named before X11's and
+// an X display beside it (as XWayland gives), the program runs on X11 instead.
+TEST_F(Desktop, OnSwayWithoutGl) {
+  ASSERT_TRUE(startServer("1024x768x24"));
+  ASSERT_TRUE(startWayland(XServer::Compositor::Sway));
+  program = Process::start({WITHOUT_GL, COMBINACIONES_PROGRAM}, server->waylandEnvironment());
+  ASSERT_TRUE(program);
+  // The library folders are overlaid before the program starts: a few seconds more on a
+  // busy machine.
+  constexpr Milliseconds StartTimeout = WaitTimeout * 4;
+  const std::optional<int> status = program->waitForExit(StartTimeout);
+  if (status == 77 && program->errors().starts_with("without_gl: "))
+    GTEST_SKIP() << program->errors();
+  EXPECT_EQ(status, 0) << program->errors();
+  EXPECT_EQ(program->output(), "Error setting video mode!\r\n");
+
+  std::vector<std::string> env = server->waylandEnvironment();
+  for (const std::string& entry : server->environment())
+    if (entry.starts_with("DISPLAY=")) env.push_back(entry);
+  env.push_back("SDL_VIDEODRIVER=wayland,x11");
+  program = Process::start({WITHOUT_GL, COMBINACIONES_PROGRAM}, env);
+  ASSERT_TRUE(program);
+  // Xvfb switches no modes: the window form, centred on the X screen, over sway's output.
+  ASSERT_TRUE(waitForFrame(112, 84, 24, StartTimeout));
+  ASSERT_TRUE(server->type("7"));
+  ASSERT_TRUE(server->key("Return"));
+  EXPECT_TRUE(
+      waitUntil([&] { return cells(112, 84).rowText(34).starts_with(" > 7 COMBINACIONES"); }));
   ASSERT_TRUE(server->key("x"));
   EXPECT_EQ(program->waitForExit(WaitTimeout), 0) << program->errors();
 }

@@ -142,17 +142,26 @@ TEST_F(ProgramTest, FrameShowsBannerBarsAndWebAddress) {
 }
 
 // No display at all: one message line on standard output, status 0, nothing else, and
-// nothing on standard error from the drivers that could not start.
+// nothing on standard error from the drivers that could not start. So too with X11's
+// driver named in SDL_VIDEODRIVER and no X server to reach.
 // The program takes no arguments: with some on its command line it does just the same.
 TEST(NoDisplay, WritesTheMessageAndEndsWithStatusZero) {
   std::vector<std::string> env;
   for (const std::string& entry : cleanEnvironment())
     if (entry.rfind("XDG_RUNTIME_DIR=", 0) != 0) env.push_back(entry);  // no Wayland socket
-  const std::vector<std::vector<std::string>> commandLines = {
-      {COMBINACIONES_PROGRAM}, {COMBINACIONES_PROGRAM, "--help"}, {COMBINACIONES_PROGRAM, "49"}};
-  for (const std::vector<std::string>& commandLine : commandLines) {
-    SCOPED_TRACE(commandLine.size() > 1 ? commandLine[1] : "no arguments");
-    std::optional<Process> program = Process::start(commandLine, env);
+  std::vector<std::string> x11Named = env;
+  x11Named.push_back("SDL_VIDEODRIVER=x11");
+  const struct {
+    std::vector<std::string> commandLine;
+    const std::vector<std::string>& env;
+  } runs[] = {{{COMBINACIONES_PROGRAM}, env},
+              {{COMBINACIONES_PROGRAM, "--help"}, env},
+              {{COMBINACIONES_PROGRAM, "49"}, env},
+              {{COMBINACIONES_PROGRAM}, x11Named}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE((run.commandLine.size() > 1 ? run.commandLine[1] : "no arguments") +
+                 (&run.env == &x11Named ? std::string(", SDL_VIDEODRIVER=x11") : ""));
+    std::optional<Process> program = Process::start(run.commandLine, run.env);
     ASSERT_TRUE(program);
     EXPECT_EQ(program->waitForExit(WaitTimeout), 0);
     EXPECT_EQ(program->output(), "Error setting video mode!\r\n");
@@ -161,16 +170,24 @@ TEST(NoDisplay, WritesTheMessageAndEndsWithStatusZero) {
 }
 
 // A Wayland compositor with no input devices and no X display (weston's headless backend):
-// SDL 2.26 cannot start its Wayland driver where the compositor offers no seat, so the
-// program takes it as a display it cannot use: the message and status 0, never a crash.
+// SDL before 2.30 cannot start its Wayland driver where the compositor offers no seat, and
+// later ones show a window no key can reach. The program takes it as a display it cannot
+// use, on every SDL: the message and status 0, never a crash nor a run without end. So
+// too when the driver is named in SDL_VIDEODRIVER, as guides for Wayland desktops advise,
+// alone or before X11's.
 TEST(NoDisplay, WaylandWithoutInputDevicesWritesTheMessage) {
   const std::unique_ptr<HeadlessWayland> wayland = HeadlessWayland::start();
   ASSERT_NE(wayland, nullptr) << "weston's headless backend did not start";
-  std::optional<Process> program = Process::start({COMBINACIONES_PROGRAM}, wayland->environment());
-  ASSERT_TRUE(program);
-  EXPECT_EQ(program->waitForExit(WaitTimeout), 0) << program->errors();
-  EXPECT_EQ(program->output(), "Error setting video mode!\r\n");
-  EXPECT_EQ(program->errors(), "");
+  for (const std::string named : {"", "wayland", "wayland,x11"}) {
+    SCOPED_TRACE("SDL_VIDEODRIVER=" + named);
+    std::vector<std::string> env = wayland->environment();
+    if (!named.empty()) env.push_back("SDL_VIDEODRIVER=" + named);
+    std::optional<Process> program = Process::start({COMBINACIONES_PROGRAM}, env);
+    ASSERT_TRUE(program);
+    EXPECT_EQ(program->waitForExit(WaitTimeout), 0) << program->errors();
+    EXPECT_EQ(program->output(), "Error setting video mode!\r\n");
+    EXPECT_EQ(program->errors(), "");
+  }
 }
 
 // A screen SDL has no window surface for (8-bit palette, 10 bits a component) cannot show

@@ -91,6 +91,8 @@ TEST_F(InstallPackage, IsNamedAndDescribedForDebian) {
   EXPECT_NE(field("Maintainer").find('@'), std::string::npos);
   // The window, full screen and sound come from SDL2; dpkg-shlibdeps names its package.
   EXPECT_NE(field("Depends").find("libsdl2-2.0-0"), std::string::npos) << field("Depends");
+  // What SDL loads at run time to draw on Wayland, which dpkg-shlibdeps cannot see.
+  EXPECT_EQ(field("Recommends"), "libegl1, libgles2, libgl1-mesa-dri");
   const std::string description = field("Description");
   EXPECT_NE(description.find("every combination of six numbers"), std::string::npos) << description;
   EXPECT_NE(description.find("En español:"), std::string::npos) << description;

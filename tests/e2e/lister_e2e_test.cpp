@@ -275,11 +275,12 @@ TEST_F(ListerRun, CloseButtonDuringTheListingChangesNothing) {
   ASSERT_TRUE(waitForListing()) << "the listing does not run";
 
   server->requestClose(window->id);
-  // Watch for a while: the grid keeps changing, the summary stays away, the program runs.
+  // Watch until the grid has changed three times (however slowly the screenshots come on
+  // a busy machine): the summary stays away and the program runs all along.
   const auto asked = std::chrono::steady_clock::now();
   std::string last;
   int changes = 0;
-  while (std::chrono::steady_clock::now() - asked < 400ms) {
+  while (changes < 3 && std::chrono::steady_clock::now() - asked < WaitTimeout) {
     const CellGrid grid = cells(0, 0);
     ASSERT_TRUE(program->running()) << "the close button ended the listing";
     ASSERT_TRUE(summaryEmpty(grid));
