@@ -8,23 +8,39 @@
   - the time to the frame: from the start of the page's loading to the first animation frame
     whose canvas shows the whole frame, from 127.0.0.1;
   - the page's thread: how long each display pass takes there (SDL's web path copies the
-    whole canvas in JavaScript on every pass that presents), during the n = 49 listing.
+    whole canvas in JavaScript on every pass that presents), during the n = 49 listing;
+  - a phone: the same n = 49 in Chromium emulating one (390 x 844 CSS pixels at 3 device
+    pixels each, touch, a phone's user agent) with its processor slowed 4 times
+    (Emulation.setCPUThrottlingRate), with the longest pass of the page's thread and the
+    page's long tasks (over 50 ms) during the listing. Chromium slows the page's own thread
+    only: it refuses the command for workers ("Operation is only supported for pages, not
+    workers"), so the listing itself, on the program's worker, runs at the machine's speed
+    and only the display's passes are slowed;
+  - a first visit's downloads: the page's own files, and the service worker's copy of the
+    site for use with no network (both as the server counted the bytes it sent), beside
+    the site folder's bytes.
 
-usage: bench/web_bench.py [runs, default 3]   (after scripts/build web and
-       scripts/build default e2e_bench combinaciones)"""
+The end of a listing is watched through a few pixels of the canvas's summary line (not
+screenshots, which would take the page's thread and the machine's processors away from
+the listing), and the summary is then read from the canvas's own pixels.
+
+usage: bench/web_bench.py [runs, default 3] [--no-phone] [--site DIR]
+       (after scripts/build web and scripts/build default e2e_bench combinaciones; --site
+       serves another site folder than build-web/site, a build of other flags)"""
+import base64
+import functools
 import gzip
 import os
 import re
 import statistics
 import subprocess
 import sys
-import time
 from urllib.parse import urlparse
 
 here = os.path.dirname(os.path.abspath(__file__))
 root = os.path.dirname(here)
 sys.path.insert(0, os.path.join(root, "tests", "web"))
-from browser import Browser, wait_until  # noqa: E402
+from browser import Browser, decode_png, wait_until  # noqa: E402
 from site_server import SiteServer  # noqa: E402
 
 WEB_BUILD = os.path.join(root, "build-web")
@@ -59,44 +75,87 @@ INSTRUMENT = r"""
     requestAnimationFrame(watch);
   }
   document.addEventListener('DOMContentLoaded', function () { requestAnimationFrame(watch); });
+  // Tasks of the page's thread longer than 50 ms, as the browser itself counts them.
+  window.benchLongTasks = [];
+  try {
+    new PerformanceObserver(function (list) {
+      list.getEntries().forEach(function (entry) { window.benchLongTasks.push(entry.duration); });
+    }).observe({type: 'longtask', buffered: true});
+  } catch (error) {
+    window.benchLongTasks = null;
+  }
+  // Whether the summary's last line (row 36, " > TIEMPO INVERTIDO...") has any ink yet: its
+  // first 20 cells against its first pixel, read from the canvas's own pixels.
+  window.benchSummaryShown = function () {
+    var canvas = document.getElementById('canvas');
+    var pixels = canvas.getContext('2d').getImageData(0, 35 * 16, 160, 16).data;
+    for (var i = 4; i < pixels.length; i += 4) {
+      if (pixels[i] !== pixels[0] || pixels[i + 1] !== pixels[1] ||
+          pixels[i + 2] !== pixels[2]) return true;
+    }
+    return false;
+  };
 })();
 """
+
+# A phone, as the browser's DevTools emulate one.
+PHONE_METRICS = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True}
+PHONE_AGENT = ("Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) "
+               "Chrome/156.0.0.0 Mobile Safari/537.36")
+PHONE_SLOWDOWN = 4
 
 TIME_LINE = re.compile(r" > TIEMPO INVERTIDO: (\S+) segundos\.")
 
 
-def browser_run(server):
-    """One n = 49 run in a fresh Chromium: (time to the frame in ms, the program's seconds,
-    page pass times in ms, the files the page loaded)."""
+def canvas_rows(browser):
+    """The canvas's own pixels (whatever size the page shows it at) read into rows."""
+    url = browser.js("return document.getElementById('canvas').toDataURL('image/png');")
+    width, height, rgb = decode_png(base64.b64decode(url.split(",", 1)[1]))
+    return browser.cells(rgb=rgb) if (width, height) == (800, 600) else None
+
+
+def browser_run(server, phone=False):
+    """One n = 49 run in a fresh Chromium (a phone's, slowed, when told): (time to the frame
+    in ms, the program's seconds, page pass times in ms, the files the page loaded, the
+    page's long tasks during the listing in ms)."""
     with Browser(WEB_BUILD, before_load=INSTRUMENT) as browser:
+        if phone:
+            cdp = browser.driver.execute_cdp_cmd
+            cdp("Emulation.setDeviceMetricsOverride", PHONE_METRICS)
+            cdp("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+            cdp("Emulation.setUserAgentOverride", {"userAgent": PHONE_AGENT, "platform": "Linux"})
+            cdp("Emulation.setCPUThrottlingRate", {"rate": PHONE_SLOWDOWN})
         browser.open(server.url)
-        frame_at = wait_until(lambda: browser.js("return window.benchFrameAt"), 30)
-        loaded = browser.js("return [location.pathname].concat(performance.getEntriesByType("
-                            "'resource').map(function (e) { return e.name; }));")
+        frame_at = wait_until(lambda: browser.js("return window.benchFrameAt"), 60)
+        loaded = browser.js("return [location.pathname].concat(performance."
+                            "getEntriesByType('resource').map(function (e) { "
+                            "return e.name; }));")
         rows = wait_until(lambda: (lambda r: r if r and r[3].rstrip().endswith(
-            "https://www.combinaciones.example/es") else None)(browser.cells()), 30)
+            "https://www.combinaciones.example/es") else None)(canvas_rows(browser)), 60)
         assert rows, "no prompt"
-        browser.js("window.benchPasses = [];")
+        assert not browser.js("return window.benchSummaryShown();"), "a summary already"
+        browser.js("window.benchPasses = []; window.benchLongTasks = "
+                   "window.benchLongTasks && [];")
         browser.type("49")
         browser.key("ENTER")
-        rows = wait_until(lambda: (lambda r: r if r and TIME_LINE.match(r[35]) else None)(
-            browser.cells()), 300, interval=0.5)
-        assert rows and rows[33].startswith(" > 13983816 COMBINACIONES"), "no summary"
+        assert wait_until(lambda: browser.js("return window.benchSummaryShown();"), 600,
+                          interval=0.25), "no summary"
         passes = browser.js("return window.benchPasses;")
-        return frame_at, float(TIME_LINE.match(rows[35]).group(1)), passes, loaded
+        long_tasks = browser.js("return window.benchLongTasks;")
+        rows = wait_until(lambda: (lambda r: r if r and TIME_LINE.match(r[35]) else None)(
+            canvas_rows(browser)), 30)
+        assert rows and rows[33].startswith(" > 13983816 COMBINACIONES"), "no summary"
+        return frame_at, float(TIME_LINE.match(rows[35]).group(1)), passes, loaded, long_tasks
 
 
-def native_runs(runs):
-    """The native program's own n = 49 times, from e2e_bench (one listing a run)."""
-    times = []
+def native_run():
+    """The native program's own n = 49 time, from e2e_bench (one listing)."""
     program = os.path.join(root, "build", "bench", "e2e_bench")
-    for _ in range(runs):
-        out = subprocess.run([program, "1"], capture_output=True, text=True, cwd=root).stdout
-        match = re.search(r"time shown by the program: ([0-9.e+-]+) s", out)
-        if not match:
-            sys.exit("e2e_bench printed no time for the program:\n" + out)
-        times.append(float(match.group(1)))
-    return times
+    out = subprocess.run([program, "1"], capture_output=True, text=True, cwd=root).stdout
+    match = re.search(r"time shown by the program: ([0-9.e+-]+) s", out)
+    if not match:
+        sys.exit("e2e_bench printed no time for the program:\n" + out)
+    return float(match.group(1))
 
 
 def page_weight(loaded):
@@ -112,39 +171,124 @@ def page_weight(loaded):
     return files
 
 
+class CountingServer(SiteServer):
+    """The site server, counting the bytes of every answer it sends: (path, bytes). With
+    `caching` it lets the browser keep what it loads for ten minutes, as a host would,
+    where the tests' server has it load everything afresh."""
+
+    def __init__(self, folder, isolate=True, caching=False):
+        super().__init__(folder, isolate=isolate)
+        sent = self.sent = []
+        base = self.httpd.RequestHandlerClass
+
+        class Counting(base.func):
+            def send_header(self, name, value):
+                if name.lower() == "content-length":
+                    sent.append((self.path, int(value)))
+                if caching and name.lower() == "cache-control":
+                    value = "max-age=600"
+                super().send_header(name, value)
+
+        self.httpd.RequestHandlerClass = functools.partial(Counting, *base.args,
+                                                           **base.keywords)
+
+
+def first_visit(caching):
+    """A first visit in a fresh Chromium, until the service worker keeps the site: what the
+    server sent, [(path, bytes)]."""
+    with CountingServer(SITE, caching=caching) as server, Browser(WEB_BUILD) as browser:
+        browser.open(server.url)
+        kept = wait_until(lambda: browser.js(
+            "return !!navigator.serviceWorker.controller;"), 60)
+        assert kept, "no service worker took the page"
+        return list(server.sent)
+
+
+def site_folder():
+    """The site folder's files: [(name, bytes, gzip -9 bytes)]."""
+    files = []
+    for name in sorted(os.listdir(SITE)):
+        data = open(os.path.join(SITE, name), "rb").read()
+        files.append((name, len(data), len(gzip.compress(data, 9))))
+    return files
+
+
+def spread(values, unit="%.3f"):
+    return "%s   median %s" % (" ".join(unit % v for v in values),
+                               unit % statistics.median(values))
+
+
 def main():
-    runs = int(sys.argv[1]) if len(sys.argv) > 1 else 3
-    web = []
+    global SITE
+    arguments = sys.argv[1:]
+    phone = "--no-phone" not in arguments
+    arguments = [a for a in arguments if a != "--no-phone"]
+    if "--site" in arguments:
+        at = arguments.index("--site")
+        SITE = os.path.abspath(arguments[at + 1])
+        del arguments[at:at + 2]
+    runs = int(arguments[0]) if arguments else 3
+    web, phones, native = [], [], []
+    # Alternating, so that the machine's load falls alike on each.
     with SiteServer(SITE) as server:
         for _ in range(runs):
             web.append(browser_run(server))
-    native = native_runs(runs)
+            if phone:
+                phones.append(browser_run(server, phone=True))
+            native.append(native_run())
 
     frames = [run[0] for run in web]
     browser_times = [run[1] for run in web]
     passes = [p for run in web for p in run[2]]
     print("n = 49, the time the program shows (s), %d runs each:" % runs)
-    print("  browser (headless Chromium): %s   median %.3f" %
-          (" ".join("%.3f" % t for t in browser_times), statistics.median(browser_times)))
-    print("  native (Linux, Xvfb):        %s   median %.3f" %
-          (" ".join("%.3f" % t for t in native), statistics.median(native)))
+    print("  browser (headless Chromium): %s" % spread(browser_times))
+    if phones:
+        print("  phone (4x slower processor): %s" % spread([run[1] for run in phones]))
+    print("  native (Linux, Xvfb):        %s" % spread(native))
     print("  browser / native: %.2f (medians)" %
           (statistics.median(browser_times) / statistics.median(native)))
+    if phones:
+        print("  phone / native: %.2f, phone / browser: %.2f (medians)" % (
+            statistics.median([run[1] for run in phones]) / statistics.median(native),
+            statistics.median([run[1] for run in phones]) / statistics.median(browser_times)))
     print("time to the frame from the start of loading (ms): %s" %
           " ".join("%.0f" % f for f in frames))
+    if phones:
+        print("  phone: %s" % " ".join("%.0f" % run[0] for run in phones))
     files = page_weight(web[0][3])
     print("page weight, every file the page loads (bytes as served / gzip -9):")
     for name, raw, packed in files:
-        print("  %-26s %8d %8d" % (name, raw, packed))
-    print("  %-26s %8d %8d  (%.0f KB compressed)" % ("all", sum(f[1] for f in files),
+        print("  %-30s %8d %8d" % (name, raw, packed))
+    print("  %-30s %8d %8d  (%.0f KB compressed)" % ("all", sum(f[1] for f in files),
                                                     sum(f[2] for f in files),
                                                     sum(f[2] for f in files) / 1024))
+    folder = site_folder()
+    print("the site folder: %d files, %d bytes (%d gzip -9)" % (
+        len(folder), sum(f[1] for f in folder), sum(f[2] for f in folder)))
+    for caching, host in ((False, "a host that lets nothing be kept (the tests' server)"),
+                          (True, "a host that lets the browser keep files for 10 minutes")):
+        sent = first_visit(caching)
+        print("a first visit, until the service worker keeps the site, from %s: %d answers, "
+              "%d bytes" % (host, len(sent), sum(size for _, size in sent)))
+        print("  " + ", ".join("%s %d" % (path, size) for path, size in sent))
     if passes:
         seconds = statistics.median(browser_times)
         print("display passes on the page's thread during the listings: %d, median %.2f ms, "
               "90th percentile %.2f ms, longest %.2f ms; %.0f%% of that thread's time" %
               (len(passes), statistics.median(passes), sorted(passes)[int(len(passes) * 0.9)],
                max(passes), 100 * sum(passes) / 1000 / (sum(browser_times) or seconds)))
+    for name, group in (("browser", web), ("phone", phones)):
+        tasks = [t for run in group for t in (run[4] or [])]
+        if group and group[0][4] is not None:
+            print("  %s: long tasks of the page's thread (over 50 ms) during the listings: %d%s"
+                  % (name, len(tasks), ", longest %.0f ms" % max(tasks) if tasks else ""))
+    if phones:
+        phone_passes = [p for run in phones for p in run[2]]
+        print("  phone: display passes %d, median %.2f ms, 90th percentile %.2f ms, "
+              "longest %.2f ms (each run's longest: %s)" % (
+                  len(phone_passes), statistics.median(phone_passes),
+                  sorted(phone_passes)[int(len(phone_passes) * 0.9)], max(phone_passes),
+                  " ".join("%.1f" % max(run[2]) for run in phones)))
 
 
 if __name__ == "__main__":

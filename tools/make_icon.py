@@ -13,7 +13,14 @@ Writes, from screen/glyphs.cpp and lister/lister.h:
 The desktop entry and the applications menu show it; the program's window itself keeps the
 platform's standard application icon.
 
-usage: tools/make_icon.py          (from anywhere; Python's standard library only)
+With --web DIR it writes instead the icons of the web page's manifest, which the web build
+makes into its site folder (web/site.cmake):
+  DIR/combinaciones-192.png, DIR/combinaciones-512.png    the icon as it is
+  DIR/combinaciones-maskable-512.png                      the icon inside the middle of a
+                                                          screen-background square, for
+                                                          launchers that cut it to a circle
+
+usage: tools/make_icon.py [--web DIR]   (from anywhere; Python's standard library only)
 """
 import os
 import re
@@ -23,6 +30,8 @@ import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
+WEB_SIZES = [192, 512]
+MASKABLE_SIZE = 512
 GLYPH = 0x36  # "6"
 
 
@@ -85,6 +94,19 @@ def draw(size, glyph, background, ink):
                         colour = ink
             row.append(colour)
         pixels.append(row)
+    return pixels
+
+
+def maskable(size, glyph, background, ink):
+    """The icon for a launcher that cuts it to a shape of its own: the whole square in the
+    screen's background, the icon in its middle, 9/16 of the side, so that its corners stay
+    inside the circle of 4/5 of the side that every such shape keeps."""
+    inner = size * 9 // 16
+    offset = (size - inner) // 2
+    icon = draw(inner, glyph, background, ink)
+    pixels = [[background] * size for _ in range(size)]
+    for y, row in enumerate(icon):
+        pixels[offset + y][offset : offset + inner] = row
     return pixels
 
 
@@ -155,10 +177,28 @@ def write(path, data):
         out.write(data if isinstance(data, bytes) else data.encode())
 
 
+def write_web(folder, glyph, background, ink):
+    """The web manifest's icons, into folder (the web build's site)."""
+    os.makedirs(folder, exist_ok=True)
+    for name, pixels in [
+        ("combinaciones-%d.png" % size, draw(size, glyph, background, ink)) for size in WEB_SIZES
+    ] + [
+        ("combinaciones-maskable-%d.png" % MASKABLE_SIZE,
+         maskable(MASKABLE_SIZE, glyph, background, ink))
+    ]:
+        with open(os.path.join(folder, name), "wb") as out:
+            out.write(png(pixels))
+
+
 def main():
     glyph = read_glyph(GLYPH)
     background = read_colour("ScreenBackground")
     ink = read_colour("White")
+    if len(sys.argv) == 3 and sys.argv[1] == "--web":
+        write_web(sys.argv[2], glyph, background, ink)
+        return
+    if len(sys.argv) != 1:
+        sys.exit("usage: tools/make_icon.py [--web DIR]")
     for size in SIZES:
         write(
             "packaging/icons/hicolor/%dx%d/apps/combinaciones.png" % (size, size),
