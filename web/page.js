@@ -11,6 +11,8 @@
   var ReloadedKey = 'combinaciones: reloaded for isolation';
   var pictureShown = false;
 
+  // ---------------------------------------------------------------- the line under the screen
+
   function say(text, againText) {
     message.textContent = text;
     if (againText) {
@@ -34,7 +36,11 @@
     console.log('Error setting video mode!');
   }
 
-  window.addEventListener('keydown', function (event) {
+  // ---------------------------------------------------------------- the screen and its keys
+
+  // Alt+Enter asks for the browser's full screen, or leaves it; the keys that would only
+  // scroll the page do nothing.
+  function onKeyDown(event) {
     if (event.key === 'Enter' && event.altKey) {
       event.preventDefault();
       if (event.repeat) return;
@@ -49,7 +55,8 @@
       // from acting on them, and there is nothing to scroll).
       event.preventDefault();
     }
-  }, true);
+  }
+
   // The screen in the middle of the page at whole pixels, the line under it.
   function place() {
     var left = Math.max(0, Math.floor((window.innerWidth - 800) / 2));
@@ -58,21 +65,37 @@
     screenBox.style.top = top + 'px';
     message.style.top = (top + 608) + 'px';
   }
-  place();
-  window.addEventListener('resize', place);
 
-  canvas.addEventListener('mousedown', function () { canvas.focus(); });
-  canvas.focus();
-
-  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
-    cannotRun('Este navegador no ejecuta WebAssembly: combinaciones no puede funcionar en él.');
-    return;
+  function setUpScreen() {
+    window.addEventListener('keydown', onKeyDown, true);
+    place();
+    window.addEventListener('resize', place);
+    canvas.addEventListener('mousedown', function () { canvas.focus(); });
+    canvas.focus();
   }
 
-  if (!window.crossOriginIsolated || typeof SharedArrayBuffer === 'undefined') {
-    // The program's two threads share memory, which a page gets only when cross-origin
-    // isolated. The site's service worker (isolation.js) adds the headers that make it so
-    // when the server does not send them; the page then loads once more through it.
+  // ---------------------------------------------------------------- the checks
+
+  // Whether the browser runs WebAssembly at all; if not, says so.
+  function browserCanRun() {
+    if (typeof WebAssembly === 'object' && typeof WebAssembly.instantiate === 'function') {
+      return true;
+    }
+    cannotRun('Este navegador no ejecuta WebAssembly: combinaciones no puede funcionar en él.');
+    return false;
+  }
+
+  // ---------------------------------------------------------------- the isolation
+
+  // Whether the page is cross-origin isolated, and so has the shared memory the program's two
+  // threads need. When it is not, the site's service worker (isolation.js) adds the headers
+  // that make it so where the server does not send them, and the page loads once more
+  // through it; where that cannot be, or has been tried already, the page says so.
+  function isolated() {
+    if (window.crossOriginIsolated && typeof SharedArrayBuffer !== 'undefined') {
+      sessionStorage.removeItem(ReloadedKey);
+      return true;
+    }
     var canIsolate = 'serviceWorker' in navigator && window.isSecureContext &&
         (location.protocol === 'http:' || location.protocol === 'https:');
     if (!canIsolate || sessionStorage.getItem(ReloadedKey)) {
@@ -80,8 +103,13 @@
       cannotRun('Esta página no puede usar memoria compartida (hace falta servirla por ' +
                 'http o https, con las cabeceras de aislamiento o con su service worker): ' +
                 'combinaciones no puede funcionar aquí.');
-      return;
+      return false;
     }
+    reloadThroughServiceWorker();
+    return false;
+  }
+
+  function reloadThroughServiceWorker() {
     navigator.serviceWorker.register('isolation.js').then(function (registration) {
       var worker = registration.installing || registration.waiting || registration.active;
       function reloadOnce() {
@@ -96,33 +124,39 @@
       cannotRun('Esta página no puede usar memoria compartida: combinaciones no puede ' +
                 'funcionar aquí.');
     });
-    return;
   }
-  sessionStorage.removeItem(ReloadedKey);
 
-  window.Module = {
-    canvas: canvas,
-    print: function (text) { console.log(text); },
-    printErr: function (text) { console.warn(text); },
-    // Called by the program (screen/platform/web_screen.cpp, screen/system/program_web.cpp).
-    pictureShown: function () { pictureShown = true; },
-    programEnded: function () {
-      if (!pictureShown) {
-        say('Este navegador no deja dibujar en la página (no hay lienzo): combinaciones no ' +
-            'puede funcionar en él.');
-        return;
-      }
-      say('El programa ha terminado.', 'Volver a empezar');
-      document.getElementById('again').focus();
-    },
-    onAbort: function () {
-      say('El programa se ha detenido por un error.', 'Volver a empezar');
-    },
-  };
-  var program = document.createElement('script');
-  program.src = 'combinaciones.js';
-  program.onerror = function () {
-    cannotRun('No se ha podido cargar el programa (combinaciones.js).');
-  };
-  document.body.appendChild(program);
+  // ---------------------------------------------------------------- the start
+
+  // Loads the program, with what it calls on the page.
+  function start() {
+    window.Module = {
+      canvas: canvas,
+      print: function (text) { console.log(text); },
+      printErr: function (text) { console.warn(text); },
+      // Called by the program (screen/platform/web_screen.cpp, screen/system/program_web.cpp).
+      pictureShown: function () { pictureShown = true; },
+      programEnded: function () {
+        if (!pictureShown) {
+          say('Este navegador no deja dibujar en la página (no hay lienzo): combinaciones no ' +
+              'puede funcionar en él.');
+          return;
+        }
+        say('El programa ha terminado.', 'Volver a empezar');
+        document.getElementById('again').focus();
+      },
+      onAbort: function () {
+        say('El programa se ha detenido por un error.', 'Volver a empezar');
+      },
+    };
+    var program = document.createElement('script');
+    program.src = 'combinaciones.js';
+    program.onerror = function () {
+      cannotRun('No se ha podido cargar el programa (combinaciones.js).');
+    };
+    document.body.appendChild(program);
+  }
+
+  setUpScreen();
+  if (browserCanRun() && isolated()) start();
 })();
