@@ -90,7 +90,14 @@ class SdlPlatform final : public Platform {
   Surface surface() override;
   void present(int firstLine, int lastLine) override;
   int pollEvents(WindowEvent* events, int capacity) override;
-  void beep() override { beeper_.beep(); }
+#if defined(__EMSCRIPTEN__)
+  void showLineInput(const LineInput& input) override {
+    tellPageLineInput(input);
+  }
+#endif
+  void beep() override {
+    beeper_.beep();
+  }
 
  private:
   bool openWindow();
@@ -107,7 +114,9 @@ class SdlPlatform final : public Platform {
   void unlockSurface();
   void clearToBlack();
   void translate(const SDL_Event& event);
-  void add(WindowEventKind kind, KeyCode code = 0) { pending_.push_back(WindowEvent{kind, code}); }
+  void add(WindowEventKind kind, KeyCode code = 0) {
+    pending_.push_back(WindowEvent{kind, code});
+  }
 
   SdlBeeper beeper_;
   SdlKeyTranslator keys_;
@@ -558,6 +567,11 @@ void SdlPlatform::translate(const SDL_Event& event) {
       for (int i = 0; i < count; ++i) add(WindowEventKind::Key, codes[i]);
       break;
     }
+    case SDL_FINGERDOWN:
+      // A finger on the screen itself; a touch pad's fingers move the pointer.
+      if (SDL_GetTouchDeviceType(event.tfinger.touchId) == SDL_TOUCH_DEVICE_DIRECT)
+        add(WindowEventKind::Tap);
+      break;
     default:
       break;
   }

@@ -39,8 +39,12 @@ class HeadlessPlatform : public Platform {
     // The picture as shown: XRGB pixels, 800 x 600, read under a lock of its own.
     std::vector<std::uint32_t> picture();
 
+    // What showLineInput was told, in order.
+    std::vector<screen::LineInput> lineInputs();
+
     std::mutex mutex;
     std::deque<WindowEvent> events;
+    std::vector<screen::LineInput> toldLineInputs;
     std::vector<std::uint32_t> screen = std::vector<std::uint32_t>(PagePixels);
   };
 
@@ -54,6 +58,7 @@ class HeadlessPlatform : public Platform {
   Surface surface() override;
   void present(int firstLine, int lastLine) override;
   int pollEvents(WindowEvent* events, int capacity) override;
+  void showLineInput(const screen::LineInput& input) override;
   void beep() override { ++probe_->beeps; }
 
  private:
