@@ -8,7 +8,9 @@
   - the time to the frame: from the start of the page's loading to the first animation frame
     whose canvas shows the whole frame, from 127.0.0.1;
   - the page's thread: how long each display pass takes there (SDL's web path copies the
-    whole canvas in JavaScript on every pass that presents), during the n = 49 listing.
+    whole canvas in JavaScript on every pass that presents), during the n = 49 listing;
+  - a tap on a phone: the time from a tap during the listing to the listing's end, with the
+    processor throttled 4 times in phone emulation.
 
 usage: bench/web_bench.py [runs, default 3]   (after scripts/build web and
        scripts/build default e2e_bench combinaciones)"""
@@ -86,6 +88,42 @@ def browser_run(server):
         return frame_at, float(TIME_LINE.match(rows[35]).group(1)), passes, loaded
 
 
+# Before the page's own scripts: when the last touch began, and when the ended line showed.
+TAP_INSTRUMENT = r"""
+window.addEventListener('touchstart', function () { window.benchTapAt = performance.now(); },
+                        true);
+document.addEventListener('DOMContentLoaded', function () {
+  new MutationObserver(function () {
+    if (!document.getElementById('message').hidden && !window.benchEndedAt)
+      window.benchEndedAt = performance.now();
+  }).observe(document.getElementById('message'), {attributes: true});
+});
+"""
+
+
+def tap_latency(server, throttle=4):
+    """The time from a tap during the n = 49 listing to the listing's end (the program ended
+    and the page's ended line shown), in ms, on an emulated phone with the processor
+    throttled `throttle` times."""
+    from phone_test import emulate, enter, insert, tap  # noqa: E402
+    with Browser(WEB_BUILD, before_load=TAP_INSTRUMENT) as browser:
+        emulate(browser, 390, 844)
+        browser.driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": throttle})
+        browser.open(server.url)
+        assert wait_until(lambda: browser.js("return !!(window.Module && Module.shownText "
+                                             "!== undefined)"), 60), "no program"
+        tap(browser)
+        insert(browser, "49")
+        enter(browser)
+        assert wait_until(lambda: browser.js("return (document.getElementById('shown')"
+                                             ".textContent || '').length === 12"), 60), \
+            "no listing"
+        tap(browser)
+        ended = wait_until(lambda: browser.js("return window.benchEndedAt"), 60)
+        assert ended, "the tap did not end the listing"
+        return ended - browser.js("return window.benchTapAt")
+
+
 def native_runs(runs):
     """The native program's own n = 49 times, from e2e_bench (one listing a run)."""
     times = []
@@ -118,6 +156,7 @@ def main():
     with SiteServer(SITE) as server:
         for _ in range(runs):
             web.append(browser_run(server))
+        taps = [tap_latency(server) for _ in range(runs)]
     native = native_runs(runs)
 
     frames = [run[0] for run in web]
@@ -139,6 +178,8 @@ def main():
     print("  %-26s %8d %8d  (%.0f KB compressed)" % ("all", sum(f[1] for f in files),
                                                     sum(f[2] for f in files),
                                                     sum(f[2] for f in files) / 1024))
+    print("a tap during the listing to its end, phone emulation, processor 4x slower (ms): %s"
+          % " ".join("%.0f" % t for t in taps))
     if passes:
         seconds = statistics.median(browser_times)
         print("display passes on the page's thread during the listings: %d, median %.2f ms, "
