@@ -264,9 +264,12 @@
   // not see: the prompt and the line as typed while it is read; during the listing the first
   // entry of the page, at most once a second; the summary, once.
   var describing = 0;
+  var listingToldAt = -Infinity;  // when the copy last changed to show the listing
 
   function describe() {
     if (!running) return;
+    var listing = !lineInput.reading && lineInput.everRead;
+    if (listing && performance.now() - listingToldAt < 1000) return;
     Module._combinacionesDescribe();
     var rows = (Module.shownText || '').split('\n');
     var text = '';
@@ -280,7 +283,9 @@
     } else if (lineInput.everRead && rows.length > 5) {
       text = rows[5].slice(1, 14).trim();
     }
-    if (shown.textContent !== text) shown.textContent = text;
+    if (shown.textContent === text) return;
+    shown.textContent = text;
+    if (listing && summary.length !== 3) listingToldAt = performance.now();
   }
 
   // ---------------------------------------------------------------- hidden and shown again
