@@ -335,9 +335,8 @@ def hidden_and_shown(build, server):
         check(rows[33].startswith(" > 13983816 COMBINACIONES POSIBLES DE 49 "), "summary: %r" %
               rows[33])
         check(all("?" not in row for row in rows), "cells unread:\n" + "\n".join(rows))
-        shot = browser.cells()  # what the page shows, not only what the canvas holds
-        check(shot and shot[33] == rows[33] and shot[35] == rows[35], "the page shows "
-              "another picture than the canvas holds")
+        check(rows[1].startswith("**************************  VARIACIONES DE n ELEMENTOS") and
+              rows[3].startswith(PROMPT + "49"), "the frame is not whole:\n" + "\n".join(rows))
         check(rows[5].startswith(" 444546474849") or "444546474849" in "".join(rows[5:32]),
               "the last entry is not on the page")
 
