@@ -4,13 +4,11 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <future>
-#include <mutex>
-#include <thread>
+#include <string>
 
 #include "screen/display_lock.h"
 #include "screen/draw_target.h"
@@ -18,10 +16,8 @@
 #include "screen/pixels.h"
 #include "screen/platform.h"
 #include "screen/private/display_state.h"
+#include "screen/system/display_thread.h"
 #include "screen/system/program.h"
-#if defined(__EMSCRIPTEN__)
-#include "screen/system/page_thread.h"
-#endif
 
 namespace screen {
 namespace {
@@ -63,96 +59,59 @@ DisplayForm otherForm(DisplayForm form) {
 // under the display lock; the display thread copies the shown page, clears flags and
 // pushes keys under the same lock. Only the display thread touches the platform (but for
 // the beep), which keeps the current form, and the activity.
+//
+// The display thread (screen/system/display_thread.h) runs one state machine in its ticks:
+// the window brought up at the first, a refresh pass at each, and the window taken down at
+// the first after the display is told to close, an ending comes or no form is left.
 class OpenDisplay : public DisplayState {
  public:
-  explicit OpenDisplay(std::unique_ptr<Platform> platform) : platform_(std::move(platform)) {}
+  OpenDisplay(std::unique_ptr<Platform> platform, DisplayForm requested, std::string title)
+      : platform_(std::move(platform)), requested_(requested), title_(std::move(title)) {}
   OpenDisplay(const OpenDisplay&) = delete;
   OpenDisplay& operator=(const OpenDisplay&) = delete;
 
   // Starts the display thread and waits until it has the window up in the requested form
   // or, failing that, the other one: true. False when neither could be had; the thread
   // has then ended and left nothing on the screen.
-  bool start(DisplayForm requested, const std::string& title) {
-    std::promise<bool> started;
-    std::future<bool> up = started.get_future();
-    running_ = true;
+  bool start() {
+    std::future<bool> up = started_.get_future();
+    running_.store(true, std::memory_order_release);
     displayThreadRuns = true;
-#if defined(__EMSCRIPTEN__)
-    // In the browser the display's thread is the page's own, which runs the passes from a
-    // timer; the program runs on a worker.
-    requested_ = requested;
-    title_ = title;
-    started_ = &started;
-    runOnPageTimer(&OpenDisplay::tickOnPage, this, PassPause.count());
-#else
-    thread_ = std::thread([this, requested, &title, &started] { run(requested, title, started); });
-#endif
+    thread_.start([this] { return tick(); }, PassPause);
     return up.get();
   }
 
-  // The one teardown: the display thread is told to stop, takes the window down at the
-  // end of its run (whichever way the run ends) and this waits for it.
+  // The one teardown: the display thread is told to stop, takes the window down at its
+  // next tick (whichever way the run ends) and this waits for it.
   ~OpenDisplay() {
-    {
-      std::lock_guard wakeLock(wakeMutex_);
-      running_.store(false, std::memory_order_release);
-    }
-#if defined(__EMSCRIPTEN__)
-    finished_.wait(false, std::memory_order_acquire);
-#else
-    wake_.notify_one();
-    if (thread_.joinable()) thread_.join();
-#endif
+    running_.store(false, std::memory_order_release);
+    thread_.finish();
   }
-
-#if defined(__EMSCRIPTEN__)
-  bool onDisplayThread() const {
-    return onPageThread();
-  }
-#else
-  bool onDisplayThread() const {
-    return std::this_thread::get_id() == thread_.get_id();
-  }
-#endif
 
   // The flags drawing sets: those of the page lines when the work page is the shown one,
   // else none, since nothing drawn then needs copying.
-  std::uint8_t* flagsForDrawing() {
-    return work == shown ? changed.data() : nullptr;
-  }
-  void beep() {
-    platform_->beep();
-  }
+  std::uint8_t* flagsForDrawing() { return work == shown ? changed.data() : nullptr; }
+  void beep() { platform_->beep(); }
 
  private:
-  // The display thread: brings the window up, refreshes until told to stop or an ending
-  // signal comes, then takes the window down.
-  void run(DisplayForm requested, const std::string& title, std::promise<bool>& started) {
-    // The window system's calls are never interrupted by an ending; the program's thread
-    // takes them.
-    keepEndingsOffThisThread();
-    const bool up = begin(requested, title, started);
-    if (up) {
-      while (goesOn()) {
-        refreshPass();
-        // The pause ends early when the display closes, so that closing waits for no pause.
-        std::unique_lock wakeLock(wakeMutex_);
-        wake_.wait_for(wakeLock, PassPause,
-                       [this] { return !running_.load(std::memory_order_acquire); });
+  // One tick of the display thread: false once the window is down and no tick is to follow.
+  bool tick() {
+    if (!begun_) {
+      begun_ = true;
+      up_ = bringUp();
+      if (up_) {
+        // A raised priority keeps the picture current while the lister keeps a core busy;
+        // without the right to raise it, the thread simply runs at the normal one.
+        raiseThreadPriority();
+        started_.set_value(true);
       }
     }
-    finish(up, &started);
-  }
-
-  bool begin(DisplayForm requested, const std::string& title, std::promise<bool>& started) {
-    const bool up = bringUp(requested, title);
-    if (up) {
-      // A raised priority keeps the picture current while the lister keeps a core busy;
-      // without the right to raise it, the thread simply runs at the normal one.
-      raiseThreadPriority();
-      started.set_value(true);
+    if (up_ && goesOn()) {
+      refreshPass();
+      return true;
     }
-    return up;
+    finish();
+    return false;
   }
 
   bool goesOn() const {
@@ -161,11 +120,11 @@ class OpenDisplay : public DisplayState {
 
   // Every way out of a display comes here, on the thread that built the window: the
   // failed open, closeScreen, the end of the program and an ending signal.
-  // started is the opening's promise, which is still waiting when the window did not come up.
-  void finish(bool up, std::promise<bool>* started) {
+  void finish() {
     platform_->closeForm();
     platform_->stop();
-    if (!up) started->set_value(false);
+    // The opening still waits when the window did not come up.
+    if (!up_) started_.set_value(false);
     displayThreadRuns = false;
     if (const int signal = pendingSignal.load()) endBy(signal);
     // No form could be set up again: the program does not run on without a picture. Only
@@ -174,40 +133,15 @@ class OpenDisplay : public DisplayState {
     if (lost_) std::_Exit(DisplayLostStatus);
   }
 
-#if defined(__EMSCRIPTEN__)
-  // One tick of the page's timer: the window brought up at the first, then a pass each,
-  // and the window taken down at the first after the display is told to close.
-  static bool tickOnPage(void* self) {
-    return static_cast<OpenDisplay*>(self)->tick();
-  }
-  bool tick() {
-    bool goOn = false;
-    if (!begun_) {
-      begun_ = true;
-      up_ = begin(requested_, title_, *started_);
-      goOn = up_;
-    } else if (goesOn()) {
-      refreshPass();
-      goOn = true;
-    }
-    if (goOn) return true;
-    finish(up_, up_ ? nullptr : started_);
-    finished_.store(true, std::memory_order_release);
-    finished_.notify_all();
-    return false;
-  }
-#endif
-
-  bool bringUp(DisplayForm requested, const std::string& title) {
-    if (!platform_->start(title)) return false;
-    if (!platform_->openForm(requested) && !platform_->openForm(otherForm(requested))) return false;
+  bool bringUp() {
+    if (!platform_->start(title_)) return false;
+    if (!platform_->openForm(requested_) && !platform_->openForm(otherForm(requested_)))
+      return false;
     active_ = true;
     return true;
   }
 
-  void flagAllLines() {
-    changed.fill(1);
-  }
+  void flagAllLines() { changed.fill(1); }
 
   // Copies the flagged lines of the shown page into the screen's surface, converting them.
   // Returns the first and last line copied (first > last when none was).
@@ -276,21 +210,20 @@ class OpenDisplay : public DisplayState {
 
   void refreshPass();
 
+  // Set before the display thread starts, read by it alone:
   std::unique_ptr<Platform> platform_;
+  const DisplayForm requested_;
+  const std::string title_;
+  // The display thread's own:
+  bool begun_ = false;  // the first tick has come
+  bool up_ = false;     // the window came up at it
   bool active_ = false;
   bool lost_ = false;  // no form could be set up again
-  std::thread thread_;
+  // Shared: the opening's answer, set by the display thread once; and whether the display
+  // goes on, cleared by the program's thread to close it.
+  std::promise<bool> started_;
   std::atomic<bool> running_{false};
-  std::mutex wakeMutex_;  // with wake_, ends the display thread's pause when it must stop
-  std::condition_variable wake_;
-#if defined(__EMSCRIPTEN__)
-  DisplayForm requested_ = DisplayForm::Window;
-  std::string title_;
-  std::promise<bool>* started_ = nullptr;  // start's own, which waits until it is set
-  bool begun_ = false;
-  bool up_ = false;
-  std::atomic<bool> finished_{false};  // set once the page's thread has taken the window down
-#endif
+  DisplayThread thread_;  // last, so that it goes first
 };
 
 DisplayLock displayLock;
@@ -346,10 +279,10 @@ bool openDisplay(bool fullScreen) {
                stderr);
     std::abort();
   }
-  auto opened = std::make_unique<OpenDisplay>(platformFactory());
+  auto opened = std::make_unique<OpenDisplay>(
+      platformFactory(), fullScreen ? DisplayForm::FullScreen : DisplayForm::Window, title);
   // A display that does not come up goes the way every display goes: its destructor.
-  if (!opened->start(fullScreen ? DisplayForm::FullScreen : DisplayForm::Window, title))
-    return false;
+  if (!opened->start()) return false;
   display = std::move(opened);
   return true;
 }
@@ -360,7 +293,7 @@ bool displayOpen() {
 
 void closeDisplay() {
   if (!display) return;
-  if (display->onDisplayThread()) {
+  if (onDisplayThread()) {
     // The process is ending from the display thread itself: the window system library
     // does that when the connection to the display is lost. Nothing can be taken down
     // any more, and the thread cannot wait for itself: end at once.

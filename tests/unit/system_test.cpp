@@ -1,6 +1,7 @@
 // The operating system's pieces (screen/system/), as the system the tests run on has them.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "screen/display.h"
 #include "screen/system/clock.h"
+#include "screen/system/display_thread.h"
 #include "screen/system/memory.h"
 #include "screen/system/program.h"
 
@@ -70,6 +72,46 @@ TEST(WindowTitle, CutsAtThisSystemsSeparators) {
   EXPECT_EQ(screen::windowTitleFor("C:/juegos\\v1.2/combinaciones.exe"), "combinaciones");
 #else
   EXPECT_EQ(screen::windowTitleFor("/opt/a\\b.c"), "a\\b");
+#endif
+}
+
+// The display's ticks run on the display's thread, one after another, until one says no
+// more; finish then returns, and the caller is not the display's thread.
+TEST(DisplayThread, RunsTicksOnItsThreadUntilOneSaysStop) {
+  std::atomic<int> ticks{0};
+  std::atomic<int> onItsThread{0};
+  screen::DisplayThread thread;
+  thread.start(
+      [&] {
+        if (screen::onDisplayThread()) ++onItsThread;
+        return ++ticks < 3;
+      },
+      std::chrono::milliseconds(1));
+  thread.finish();
+  EXPECT_EQ(ticks.load(), 3);
+  EXPECT_EQ(onItsThread.load(), 3);
+  EXPECT_FALSE(screen::onDisplayThread());
+}
+
+// Closing waits for no pause: finish ends the one under way, and the tick after it closes.
+// The pause here is an hour, which the test would wait out (and time out) if it did not.
+TEST(DisplayThread, FinishCutsThePauseShort) {
+#if defined(__EMSCRIPTEN__)
+  GTEST_SKIP() << "the page's timer cannot be woken early: its next tick closes";
+#else
+  std::atomic<bool> closing{false};
+  std::atomic<int> ticks{0};
+  screen::DisplayThread thread;
+  thread.start(
+      [&] {
+        ++ticks;
+        return !closing.load();
+      },
+      std::chrono::hours(1));
+  while (ticks.load() == 0) std::this_thread::yield();
+  closing = true;
+  thread.finish();
+  EXPECT_EQ(ticks.load(), 2);
 #endif
 }
 

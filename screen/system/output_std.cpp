@@ -1,3 +1,5 @@
+// Standard output where the C library writes bytes as they are: Linux, and the browser,
+// whose standard output is the console (each line one console message).
 #include <cstdio>
 
 #include "screen/system/output.h"

@@ -1,0 +1,115 @@
+// The SDL platform's one object, shared by its files and private to them: what every
+// target does alike (sdl_platform.cpp: starting and stopping SDL, events and their
+// translation) and the forms of the one target the program is built for, which CMake
+// picks: a desktop window's (sdl_desktop_window.cpp: the window, the switched or emulated
+// full screen, their surfaces) or the browser's canvas (sdl_web_canvas.cpp). Each target's
+// file defines the operations marked as its own below; the rest are defined once.
+//
+// Everything but the beep runs on the display thread: SDL is started, its window built,
+// drawn and polled there and nowhere else.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "screen/platform.h"
+#include "screen/platform/sdl_beep.h"
+#include "screen/platform/sdl_keys.h"
+#include "screen/platform/x11_screen.h"
+
+namespace screen {
+
+// Whether SDL's running video driver is X11's.
+bool onX11();
+
+class SdlPlatform final : public Platform {
+ public:
+  // Shared (sdl_platform.cpp).
+  bool start(const std::string& title) override;
+  DisplayForm form() const override { return form_; }
+  void stop() override;
+  int pollEvents(WindowEvent* events, int capacity) override;
+  void beep() override { beeper_.beep(); }
+
+  // The target's own.
+  bool openForm(DisplayForm form) override;
+  void closeForm() override;
+  Surface surface() override;
+  void present(int firstLine, int lastLine) override;
+  void showLineInput(const LineInput& input) override;
+
+ private:
+  // The target's own: what stopping does with the window before SDL's video stops, and
+  // after; whether the form was switched outside the program since the last look (the
+  // browser's page entered or left its full screen); what the key that switches forms
+  // (Alt+Enter) does; and what the window's events do to its frame, which a window
+  // manager may put around it only after it is shown.
+  void beforeVideoStops();
+  void afterVideoStopped();
+  bool formSwitchedOutside();
+  void switchKeyPressed(const SDL_KeyboardEvent& key);
+  void settleFrame();
+
+  // A desktop window's (sdl_desktop_window.cpp).
+  // Puts the window form's frame in the middle of the desktop; false while the frame's
+  // size is not known.
+  bool centreFrame();
+  bool openFullScreen();
+  // X11's full screen: the program switches the monitor's mode itself, and SDL's window
+  // covers the monitor as it does a desktop's.
+  bool openSwitchedFullScreen();
+  void unlockSurface();
+
+  // The target's own: builds the window form's window (in the browser, the canvas's);
+  // takes the surface the display writes ready for writing, false when it cannot be had
+  // or is too small for the picture; clears both to black.
+  bool openWindow();
+  bool prepareSurface();
+  void clearToBlack();
+
+  // Shared (sdl_platform.cpp): SDL's events into the display's.
+  void translate(const SDL_Event& event);
+  void translateWindowEvent(const SDL_WindowEvent& event);
+  void add(WindowEventKind kind, KeyCode code = 0) { pending_.push_back(WindowEvent{kind, code}); }
+
+  SdlBeeper beeper_;
+  SdlKeyTranslator keys_;
+  std::string title_;
+  bool videoStarted_ = false;
+  bool saverWasEnabled_ = true;
+  SDL_Cursor* arrow_ = nullptr;
+
+  SDL_Window* window_ = nullptr;
+  Uint32 windowId_ = 0;
+  // X11's switched mode while the full-screen form is open (a desktop's).
+  std::unique_ptr<X11ModeSwitch> modeSwitch_;
+  // The form last asked of openForm: the display's one record of it (Platform::form).
+  DisplayForm form_ = DisplayForm::Window;
+  // Lines above the picture in a full-screen mode taller than it (a desktop's).
+  int topOffset_ = 0;
+  // Whether the window form's frame stands in the middle of the desktop (a desktop's).
+  bool frameCentred_ = true;
+  // Set when the window's whole surface, margins of a taller mode included, must be shown
+  // again at the next present.
+  bool wholeSurfaceDirty_ = false;
+
+  // The surface written this pass: the window's own, or, when its format is not one the
+  // display code writes (and always in the browser), a private one of the program's, shown
+  // from there at present.
+  SDL_Surface* target_ = nullptr;
+  SDL_Surface* private_ = nullptr;
+  bool targetLocked_ = false;
+  PixelFormat targetFormat_ = PixelFormat::Rgb565;
+
+  // Translated events not yet handed out: one SDL event may give several.
+  std::vector<WindowEvent> pending_;
+  std::size_t pendingTaken_ = 0;
+  // SDL may report one close request twice, as a window close and then as a quit.
+  bool closeJustReported_ = false;
+};
+
+}  // namespace screen
