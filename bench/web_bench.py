@@ -19,6 +19,8 @@
   - a first visit's downloads: the page's own files, and the service worker's copy of the
     site for use with no network (both as the server counted the bytes it sent), beside
     the site folder's bytes.
+  - a tap on a phone: the time from a tap during the listing to the listing's end, with the
+    processor throttled 4 times in phone emulation.
 
 The end of a listing is watched through a few pixels of the canvas's summary line (not
 screenshots, which would take the page's thread and the machine's processors away from
@@ -148,6 +150,42 @@ def browser_run(server, phone=False):
         return frame_at, float(TIME_LINE.match(rows[35]).group(1)), passes, loaded, long_tasks
 
 
+# Before the page's own scripts: when the last touch began, and when the ended line showed.
+TAP_INSTRUMENT = r"""
+window.addEventListener('touchstart', function () { window.benchTapAt = performance.now(); },
+                        true);
+document.addEventListener('DOMContentLoaded', function () {
+  new MutationObserver(function () {
+    if (!document.getElementById('message').hidden && !window.benchEndedAt)
+      window.benchEndedAt = performance.now();
+  }).observe(document.getElementById('message'), {attributes: true});
+});
+"""
+
+
+def tap_latency(server, throttle=4):
+    """The time from a tap during the n = 49 listing to the listing's end (the program ended
+    and the page's ended line shown), in ms, on an emulated phone with the processor
+    throttled `throttle` times."""
+    from phone_test import emulate, enter, insert, tap  # noqa: E402
+    with Browser(WEB_BUILD, before_load=TAP_INSTRUMENT) as browser:
+        emulate(browser, 390, 844)
+        browser.driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": throttle})
+        browser.open(server.url)
+        assert wait_until(lambda: browser.js("return !!(window.Module && Module.shownText "
+                                             "!== undefined)"), 60), "no program"
+        tap(browser)
+        insert(browser, "49")
+        enter(browser)
+        assert wait_until(lambda: browser.js("return (document.getElementById('shown')"
+                                             ".textContent || '').length === 12"), 60), \
+            "no listing"
+        tap(browser)
+        ended = wait_until(lambda: browser.js("return window.benchEndedAt"), 60)
+        assert ended, "the tap did not end the listing"
+        return ended - browser.js("return window.benchTapAt")
+
+
 def native_run():
     """The native program's own n = 49 time, from e2e_bench (one listing)."""
     program = os.path.join(root, "build", "bench", "e2e_bench")
@@ -236,6 +274,7 @@ def main():
             if phone:
                 phones.append(browser_run(server, phone=True))
             native.append(native_run())
+        taps = [tap_latency(server) for _ in range(runs)] if phone else []
 
     frames = [run[0] for run in web]
     browser_times = [run[1] for run in web]
@@ -271,6 +310,9 @@ def main():
         print("a first visit, until the service worker keeps the site, from %s: %d answers, "
               "%d bytes" % (host, len(sent), sum(size for _, size in sent)))
         print("  " + ", ".join("%s %d" % (path, size) for path, size in sent))
+    if taps:
+        print("a tap during the listing to its end, phone emulation, processor 4x slower (ms): %s"
+              % " ".join("%.0f" % t for t in taps))
     if passes:
         seconds = statistics.median(browser_times)
         print("display passes on the page's thread during the listings: %d, median %.2f ms, "

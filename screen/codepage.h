@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace screen {
 
@@ -13,5 +14,8 @@ char32_t unicodeFromCodePage437(std::uint8_t b);
 // The code page 437 byte that shows character c, or -1 when no byte shows it. The control
 // characters U+0001-U+001F and U+007F give -1: their bytes show graphic shapes instead.
 int codePage437From(char32_t c);
+
+// Appends character c to text in UTF-8.
+void appendUtf8(std::string& text, char32_t c);
 
 }  // namespace screen

@@ -216,6 +216,12 @@ class OpenDisplay : public DisplayState {
       case WindowEventKind::Repaint:
         flagAllLines();
         break;
+      case WindowEventKind::Tap:
+        // Past its line input the program waits for a key (the listing's space bar, the
+        // summary's any key): a tap is the space bar. At the prompt it is no key; the
+        // platform brings up its keyboard.
+        if (lineInput.everRead && !lineInput.reading) keys.push(KeySpace);
+        break;
     }
   }
 
@@ -255,6 +261,11 @@ void OpenDisplay::refreshPass() {
   const auto [first, last] = copyChangedLines();
   const int count = platform_->pollEvents(events, EventsPerPass);
   for (int i = 0; i < count; ++i) handleEvent(events[i]);
+  // Under the lock, so that the line is read as the program's thread left it, uncopied.
+  if (lineInputChanged) {
+    platform_->showLineInput(lineInput);
+    lineInputChanged = false;
+  }
   displayLock.unlockForDisplay();
   // The surface belongs to this thread, so it can reach the screen outside the lock.
   if (first <= last) platform_->present(first, last);
@@ -336,6 +347,19 @@ DisplayState* openDisplayState() {
 
 KeyQueue* displayKeyQueue() {
   return display ? &display->keys : nullptr;
+}
+
+void setLineInput(bool reading, std::string&& line, int row, int column) {
+  if (!display) return;
+  displayLock.lockForProgram();
+  LineInput& input = display->lineInput;
+  input.everRead = input.everRead || (input.reading && !reading);
+  input.reading = reading;
+  input.line.swap(line);
+  input.row = row;
+  input.column = column;
+  display->lineInputChanged = true;
+  displayLock.unlockForProgram();
 }
 
 void soundBeep() {

@@ -46,6 +46,14 @@ void unlockDisplay(int firstLine = NoLine, int lastLine = NoLine);
 // lock. For the keyboard operations.
 KeyQueue* displayKeyQueue();
 
+// What the keyboard's line input is doing, for the display thread: it hands it on to the
+// platform, and it tells what a tap on a touch screen means (the space bar once the line
+// input is over, nothing while it is read). reading: the program waits in its line input,
+// whose text so far is line, starting at cell (row, column); false once it has ended. The
+// line is taken over, never copied, so this allocates nothing. Takes the display lock;
+// nothing happens while no display is open.
+void setLineInput(bool reading, std::string&& line, int row, int column);
+
 // Sounds the 1000 Hz, 250 ms tone without waiting for it; silent when nothing can play it.
 void soundBeep();
 

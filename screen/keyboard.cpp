@@ -3,7 +3,9 @@
 #include <chrono>
 #include <cstdint>
 #include <new>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "screen/display.h"
 #include "screen/key_queue.h"
@@ -170,6 +172,19 @@ class LineEditor {
   std::size_t position_ = 0;
 };
 
+// Tells the display what the line input is doing (setLineInput). The line goes as a copy;
+// without memory for one it goes empty: the display's view of the line never changes how
+// the line is read.
+void tellLineInput(bool reading, const Text& line, CellPosition start) {
+  std::string copy;
+  try {
+    copy = line;
+  } catch (const std::bad_alloc&) {
+    copy.clear();
+  }
+  setLineInput(reading, std::move(copy), start.row, start.column);
+}
+
 }  // namespace
 
 KeyText pollKey() {
@@ -197,18 +212,23 @@ Text readLine(std::string_view prompt, bool questionMark, bool newLineAfter) {
   settlePendingWrap();
   if (!prompt.empty()) printText(prompt, false);
   if (questionMark) printText("? ", false);
+  const CellPosition start = cursorPosition();
+  tellLineInput(true, Text(), start);
   try {
     LineEditor editor;
     for (;;) {
       const KeyCode code = nextKey();
       if (code == KeyEnter || code == KeyLineFeed || code == NoKey) break;
       editor.act(code);
+      tellLineInput(true, editor.text(), start);
     }
     editor.moveToEnd();
+    tellLineInput(false, editor.text(), start);
     if (newLineAfter) printText("", true);
     return editor.text();
   } catch (const std::bad_alloc&) {
     // No memory for the line: the input ends with the empty text, where the cursor is.
+    tellLineInput(false, Text(), start);
     if (newLineAfter) printText("", true);
     return Text();
   }

@@ -43,11 +43,22 @@ enum class WindowEventKind {
   Deactivated,   // it stopped being the active application
   Repaint,       // the window's picture must be shown again
   WindowGone,    // another client destroyed the window: the form must be set up again
+  Tap,           // a finger touched the screen (a touch screen's own, not a touch pad)
 };
 
 struct WindowEvent {
   WindowEventKind kind = WindowEventKind::Key;
   KeyCode keyCode = NoKey;
+};
+
+// The line the program is reading, if any: for a platform that shows it in other ways too
+// (the browser's keyboard on a touch screen, its text copy for screen readers).
+struct LineInput {
+  bool reading = false;   // the program waits in its line input
+  bool everRead = false;  // a line input has ended this run: the program is past its prompt
+  std::string line;       // what is typed so far, in code page 437
+  int row = 0;            // the cell the line starts at, 1-based; 0 before the first input
+  int column = 0;
 };
 
 class Platform {
@@ -72,6 +83,9 @@ class Platform {
   virtual void present(int firstLine, int lastLine) = 0;
   // Collects the pending window events, at most capacity of them; returns how many.
   virtual int pollEvents(WindowEvent* events, int capacity) = 0;
+  // The program began or ended reading a line, or the line changed. Most platforms show the
+  // line only in the picture and do nothing here.
+  virtual void showLineInput(const LineInput& input) { static_cast<void>(input); }
 
   // Starts the tone; may be called from any thread, returns at once.
   virtual void beep() = 0;

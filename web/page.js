@@ -2,14 +2,27 @@
 // service worker add the isolation headers where the server sends none, then loads the
 // program (combinaciones.js), which draws into the canvas. Alt+Enter switches the browser's
 // full screen here, inside the key's own handler, the only place a browser grants it; the
-// program's form follows the page's.
+// program's form follows the page's. On a touch screen the page also fits the screen to the
+// viewport, brings up the phone's keyboard and turns what it types into the program's keys,
+// and offers full screen with a control of its own.
 'use strict';
 (function () {
   var canvas = document.getElementById('canvas');
   var screenBox = document.getElementById('screen');
   var message = document.getElementById('message');
+  var keys = document.getElementById('keys');
+  var controls = document.getElementById('controls');
+  var fullButton = document.getElementById('full');
+  var keyboardButton = document.getElementById('keyboard');
+  var shown = document.getElementById('shown');
+  var insets = document.getElementById('insets');
   var ReloadedKey = 'combinaciones: reloaded for isolation';
   var pictureShown = false;
+  var running = false;  // from the program's first picture to its end
+  // The program's line input, as the program tells it (Module.lineInput).
+  var lineInput = {reading: false, everRead: false, line: '', row: 0, column: 0};
+
+  // ---------------------------------------------------------------- the line under the screen
 
   function say(text, againText) {
     message.textContent = text;
@@ -34,7 +47,11 @@
     console.log('Error setting video mode!');
   }
 
-  window.addEventListener('keydown', function (event) {
+  // ---------------------------------------------------------------- the screen and its keys
+
+  // Alt+Enter asks for the browser's full screen, or leaves it; the keys that would only
+  // scroll the page do nothing.
+  function onKeyDown(event) {
     if (event.key === 'Enter' && event.altKey) {
       event.preventDefault();
       if (event.repeat) return;
@@ -49,30 +66,265 @@
       // from acting on them, and there is nothing to scroll).
       event.preventDefault();
     }
-  }, true);
-  // The screen in the middle of the page at whole pixels, the line under it.
+  }
+
+  function pixels(value) {
+    return parseFloat(value) || 0;
+  }
+
+  // Where the viewport holds the 800 x 600 screen, it stands in the middle at whole pixels,
+  // as in the desktop's window. In a smaller one it is scaled to the largest 4:3 rectangle
+  // that fits the safe area with room for the line under it. The line goes under the screen.
   function place() {
-    var left = Math.max(0, Math.floor((window.innerWidth - 800) / 2));
-    var top = Math.max(0, Math.floor((window.innerHeight - 600) / 2));
-    screenBox.style.left = left + 'px';
-    screenBox.style.top = top + 'px';
-    message.style.top = (top + 608) + 'px';
+    var width = window.innerWidth;
+    var height = window.innerHeight;
+    var root = document.documentElement.style;
+    var box;
+    if (width >= 800 && height >= 600) {
+      box = {left: Math.floor((width - 800) / 2), top: Math.floor((height - 600) / 2),
+             width: 800, height: 600};
+    } else {
+      var safe = getComputedStyle(insets);
+      var left = pixels(safe.paddingLeft);
+      var top = pixels(safe.paddingTop);
+      var room = {width: width - left - pixels(safe.paddingRight),
+                  height: height - top - pixels(safe.paddingBottom) - 40};
+      var w = Math.max(0, Math.min(room.width, room.height * 4 / 3));
+      box = {left: left + (room.width - w) / 2, top: top + Math.max(0, (room.height - w * 3 / 4) / 2),
+             width: w, height: w * 3 / 4};
+    }
+    root.setProperty('--screen-left', box.left + 'px');
+    root.setProperty('--screen-top', box.top + 'px');
+    root.setProperty('--screen-width', box.width + 'px');
+    root.setProperty('--screen-height', box.height + 'px');
+    root.setProperty('--line-top', (box.top + box.height + 8) + 'px');
   }
-  place();
-  window.addEventListener('resize', place);
 
-  canvas.addEventListener('mousedown', function () { canvas.focus(); });
-  canvas.focus();
+  function setUpScreen() {
+    window.addEventListener('keydown', onKeyDown, true);
+    place();
+    window.addEventListener('resize', place);
+    window.addEventListener('orientationchange', place);
+    canvas.addEventListener('mousedown', function () { canvas.focus(); });
+    canvas.focus();
+  }
 
-  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+  // ---------------------------------------------------------------- a touch screen
+
+  function touchScreen() {
+    return navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches;
+  }
+
+  // The controls under the screen: full screen where the browser grants it, and the choice
+  // of the phone's keyboard while the program reads its line.
+  function showControls() {
+    var touch = touchScreen() && running;
+    fullButton.hidden = !(touch && document.fullscreenEnabled && !document.fullscreenElement);
+    keyboardButton.hidden = !(touch && lineInput.reading);
+    keyboardButton.textContent = keys.inputMode === 'numeric' ? 'Teclado ABC' : 'Teclado 123';
+    controls.hidden = fullButton.hidden && keyboardButton.hidden;
+  }
+
+  // Full screen from the control, in the browser's way, turned to landscape where the browser
+  // allows it. Leaving it by the phone's own means (back, a swipe) gives the window form, as
+  // Esc does: the program's form follows the page's.
+  function enterFullScreen() {
+    if (!screenBox.requestFullscreen) return;
+    screenBox.requestFullscreen({navigationUI: 'hide'}).then(function () {
+      if (screen.orientation && screen.orientation.lock) {
+        screen.orientation.lock('landscape').catch(function () {});
+      }
+    }).catch(function () {});
+  }
+
+  // The phone's keyboard comes up for the page's own editable element, which holds the focus
+  // while the program reads its line. A tap anywhere else on the screen is the program's: the
+  // space bar during the listing, the key that ends it at the summary (the platform makes it
+  // one, screen/display.cpp).
+  function bringKeyboard() {
+    if (!lineInput.reading) return;
+    keys.focus({preventScroll: true});
+  }
+
+  function setUpTouch() {
+    screenBox.addEventListener('touchend', bringKeyboard, {passive: true});
+    fullButton.addEventListener('click', enterFullScreen);
+    keyboardButton.addEventListener('click', function () {
+      keys.inputMode = keys.inputMode === 'numeric' ? 'text' : 'numeric';
+      // A keyboard that is up changes only when the element takes the focus again.
+      keys.blur();
+      bringKeyboard();
+      showControls();
+    });
+    document.addEventListener('fullscreenchange', function () {
+      place();
+      showControls();
+    });
+  }
+
+  // ---------------------------------------------------------------- what the keyboard types
+
+  // The element holds one space and the caret after it: a keyboard then always has something
+  // to delete, so that Backspace reaches the page on an empty line too. Whatever is typed
+  // goes to the program and the element is set back, so that it never piles up text.
+  var Resting = ' ';
+  var composing = false;
+  // What the program takes from the key press under way through its key events (SDL's, the
+  // path of every physical key): 'Enter', 'Backspace', or the character its keypress typed.
+  // The same press's insertion into the element is then not a second key.
+  var pressTaken = null;
+  // The text a composition has just committed; an insertion of it right after is the same.
+  var committed = null;
+
+  function rest() {
+    if (composing) return;
+    if (keys.value !== Resting) keys.value = Resting;
+    keys.setSelectionRange(Resting.length, Resting.length);
+  }
+
+  function typeText(text) {
+    if (!running) return;
+    for (var i = 0; i < text.length; ++i) {
+      var c = text.codePointAt(i);
+      if (c > 0xFFFF) ++i;
+      if (c === 10 || c === 13) {
+        Module._combinacionesPress(13);
+      } else if (c >= 32) {
+        Module._combinacionesType(c);
+      }
+    }
+  }
+
+  function press(key) {
+    if (running) Module._combinacionesPress(key === 'Enter' ? 13 : 8);
+  }
+
+  // One insertion into the element: what it adds, or the key it is.
+  function inserted(type, data) {
+    if (type === 'insertLineBreak' || type === 'insertParagraph') {
+      if (pressTaken === 'Enter') pressTaken = null; else press('Enter');
+    } else if (/^delete.*Backward$/.test(type)) {
+      if (pressTaken === 'Backspace') pressTaken = null; else press('Backspace');
+    } else if (/^insert/.test(type) && data) {
+      if (data === pressTaken || data === committed) {
+        pressTaken = null;
+        committed = null;
+      } else {
+        typeText(data);
+      }
+    }
+  }
+
+  function setUpKeys() {
+    rest();
+    keys.addEventListener('focus', rest);
+    keys.addEventListener('keydown', function (event) {
+      pressTaken = null;
+      // An input method's keys (code 229, "Unidentified") type through insertions only.
+      if (event.isComposing || event.keyCode === 229) return;
+      if (event.key === 'Enter' || event.key === 'Backspace') pressTaken = event.key;
+    });
+    keys.addEventListener('keypress', function (event) {
+      if (event.key.length === 1 || event.key.length === 2) pressTaken = event.key;
+    });
+    keys.addEventListener('keyup', function () { pressTaken = null; });
+    keys.addEventListener('compositionstart', function () { composing = true; });
+    keys.addEventListener('compositionend', function (event) {
+      composing = false;
+      typeText(event.data || '');
+      committed = event.data || null;
+      setTimeout(function () { committed = null; rest(); }, 0);
+    });
+    keys.addEventListener('beforeinput', function (event) {
+      if (composing || event.isComposing || event.inputType === 'insertCompositionText') return;
+      var data = event.data;
+      if (!data && event.dataTransfer) data = event.dataTransfer.getData('text/plain');
+      inserted(event.inputType, data);
+      keys.beforeInputSeen = true;
+      if (event.cancelable) event.preventDefault();
+    });
+    keys.addEventListener('input', function (event) {
+      if (composing || event.isComposing) return;
+      // A browser without beforeinput: what changed is read from the element.
+      if (!keys.beforeInputSeen) {
+        var value = keys.value;
+        if (value.indexOf(Resting) === 0) {
+          typeText(value.slice(Resting.length));
+        } else if (value.length < Resting.length) {
+          press('Backspace');
+        }
+      }
+      rest();
+    });
+  }
+
+  // ---------------------------------------------------------------- the text copy
+
+  // The screen in words for assistive technology, in the element #shown, which the eye does
+  // not see: the prompt and the line as typed while it is read; during the listing the first
+  // entry of the page, at most once a second; the summary, once.
+  var describing = 0;
+  var listingToldAt = -Infinity;  // when the copy last changed to show the listing
+
+  function describe() {
+    if (!running) return;
+    var listing = !lineInput.reading && lineInput.everRead;
+    if (listing && performance.now() - listingToldAt < 1000) return;
+    Module._combinacionesDescribe();
+    var rows = (Module.shownText || '').split('\n');
+    var text = '';
+    var summary = rows.slice(33, 36).map(function (row) { return row.trim(); })
+                      .filter(function (row) { return row; });
+    if (lineInput.reading && rows.length > lineInput.row) {
+      text = (rows[lineInput.row - 1].slice(0, lineInput.column - 1).trim() + ' ' +
+              lineInput.line).trim();
+    } else if (summary.length === 3) {
+      text = summary.join(' ');
+    } else if (lineInput.everRead && rows.length > 5) {
+      text = rows[5].slice(1, 14).trim();
+    }
+    if (shown.textContent === text) return;
+    shown.textContent = text;
+    if (listing && summary.length !== 3) listingToldAt = performance.now();
+  }
+
+  // ---------------------------------------------------------------- hidden and shown again
+
+  // A page hidden and shown again, or frozen and resumed, may have lost its canvas's pixels:
+  // the whole picture is drawn again from the program's own copy, once.
+  function showAgain() {
+    if (running && !document.hidden) Module._combinacionesShowAgain();
+  }
+
+  function setUpShowingAgain() {
+    document.addEventListener('visibilitychange', showAgain);
+    document.addEventListener('resume', showAgain);
+    window.addEventListener('pageshow', showAgain);
+    canvas.addEventListener('contextrestored', showAgain);
+  }
+
+  // ---------------------------------------------------------------- the checks
+
+  // Whether the browser runs WebAssembly at all; if not, says so.
+  function browserCanRun() {
+    if (typeof WebAssembly === 'object' && typeof WebAssembly.instantiate === 'function') {
+      return true;
+    }
     cannotRun('Este navegador no ejecuta WebAssembly: combinaciones no puede funcionar en él.');
-    return;
+    return false;
   }
 
-  if (!window.crossOriginIsolated || typeof SharedArrayBuffer === 'undefined') {
-    // The program's two threads share memory, which a page gets only when cross-origin
-    // isolated. The site's service worker (isolation.js) adds the headers that make it so
-    // when the server does not send them; the page then loads once more through it.
+  // ---------------------------------------------------------------- the isolation
+
+  // Whether the page is cross-origin isolated, and so has the shared memory the program's two
+  // threads need. When it is not, the site's service worker (isolation.js) adds the headers
+  // that make it so where the server does not send them, and the page loads once more
+  // through it; where that cannot be, or has been tried already, the page says so.
+  function isolated() {
+    if (window.crossOriginIsolated && typeof SharedArrayBuffer !== 'undefined') {
+      sessionStorage.removeItem(ReloadedKey);
+      return true;
+    }
     var canIsolate = 'serviceWorker' in navigator && window.isSecureContext &&
         (location.protocol === 'http:' || location.protocol === 'https:');
     if (!canIsolate || sessionStorage.getItem(ReloadedKey)) {
@@ -80,8 +332,13 @@
       cannotRun('Esta página no puede usar memoria compartida (hace falta servirla por ' +
                 'http o https, con las cabeceras de aislamiento o con su service worker): ' +
                 'combinaciones no puede funcionar aquí.');
-      return;
+      return false;
     }
+    reloadThroughServiceWorker();
+    return false;
+  }
+
+  function reloadThroughServiceWorker() {
     navigator.serviceWorker.register('isolation.js').then(function (registration) {
       var worker = registration.installing || registration.waiting || registration.active;
       function reloadOnce() {
@@ -96,33 +353,65 @@
       cannotRun('Esta página no puede usar memoria compartida: combinaciones no puede ' +
                 'funcionar aquí.');
     });
-    return;
   }
-  sessionStorage.removeItem(ReloadedKey);
 
-  window.Module = {
-    canvas: canvas,
-    print: function (text) { console.log(text); },
-    printErr: function (text) { console.warn(text); },
-    // Called by the program (screen/platform/web_screen.cpp, screen/system/program_web.cpp).
-    pictureShown: function () { pictureShown = true; },
-    programEnded: function () {
-      if (!pictureShown) {
-        say('Este navegador no deja dibujar en la página (no hay lienzo): combinaciones no ' +
-            'puede funcionar en él.');
-        return;
-      }
-      say('El programa ha terminado.', 'Volver a empezar');
-      document.getElementById('again').focus();
-    },
-    onAbort: function () {
-      say('El programa se ha detenido por un error.', 'Volver a empezar');
-    },
-  };
-  var program = document.createElement('script');
-  program.src = 'combinaciones.js';
-  program.onerror = function () {
-    cannotRun('No se ha podido cargar el programa (combinaciones.js).');
-  };
-  document.body.appendChild(program);
+  // ---------------------------------------------------------------- the start
+
+  // Loads the program, with what it calls on the page.
+  function start() {
+    window.Module = {
+      canvas: canvas,
+      print: function (text) { console.log(text); },
+      printErr: function (text) { console.warn(text); },
+      // Called by the program (screen/platform/web_screen.cpp, screen/system/program_web.cpp).
+      pictureShown: function () {
+        pictureShown = true;
+        running = true;
+        if (!describing) describing = setInterval(describe, 1000);
+        showControls();
+      },
+      lineInput: function (reading, everRead, line, row, column) {
+        var began = reading && !lineInput.reading;
+        lineInput = {reading: reading, everRead: everRead, line: line, row: row, column: column};
+        if (began) keys.inputMode = 'numeric';
+        if (!reading && document.activeElement === keys) {
+          keys.blur();
+          canvas.focus();
+        }
+        describe();
+        showControls();
+      },
+      programEnded: function () {
+        running = false;
+        clearInterval(describing);
+        if (document.activeElement === keys) keys.blur();
+        showControls();
+        if (!pictureShown) {
+          say('Este navegador no deja dibujar en la página (no hay lienzo): combinaciones no ' +
+              'puede funcionar en él.');
+          return;
+        }
+        say('El programa ha terminado.', 'Volver a empezar');
+        document.getElementById('again').focus();
+      },
+      onAbort: function () {
+        running = false;
+        clearInterval(describing);
+        showControls();
+        say('El programa se ha detenido por un error.', 'Volver a empezar');
+      },
+    };
+    var program = document.createElement('script');
+    program.src = 'combinaciones.js';
+    program.onerror = function () {
+      cannotRun('No se ha podido cargar el programa (combinaciones.js).');
+    };
+    document.body.appendChild(program);
+  }
+
+  setUpScreen();
+  setUpTouch();
+  setUpKeys();
+  setUpShowingAgain();
+  if (browserCanRun() && isolated()) start();
 })();

@@ -354,6 +354,9 @@ void SdlPlatform::present(int firstLine, int lastLine) {
   }
 }
 
+// A desktop window shows the line in its picture alone.
+void SdlPlatform::showLineInput(const LineInput&) {}
+
 // closeForm has taken the window down, but for one kept for the whole run.
 void SdlPlatform::beforeVideoStops() {
   if (window_ == nullptr) return;

@@ -145,6 +145,11 @@ void SdlPlatform::translate(const SDL_Event& event) {
       for (int i = 0; i < count; ++i) add(WindowEventKind::Key, codes[i]);
       break;
     }
+    case SDL_FINGERDOWN:
+      // A finger on the screen itself; a touch pad's fingers move the pointer.
+      if (SDL_GetTouchDeviceType(event.tfinger.touchId) == SDL_TOUCH_DEVICE_DIRECT)
+        add(WindowEventKind::Tap);
+      break;
     default:
       break;
   }

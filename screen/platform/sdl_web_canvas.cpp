@@ -98,6 +98,11 @@ void SdlPlatform::present(int firstLine, int lastLine) {
   presentOnCanvas(private_->pixels, private_->pitch, firstLine, lastLine - firstLine + 1);
 }
 
+// The page brings up the phone's keyboard for the line and reads it out (page.js).
+void SdlPlatform::showLineInput(const LineInput& input) {
+  tellPageLineInput(input);
+}
+
 // The canvas stays as the window in both forms until here, and the last picture stays on
 // it after: SDL empties it as the window goes.
 void SdlPlatform::beforeVideoStops() {

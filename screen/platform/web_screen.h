@@ -4,6 +4,8 @@
 // browser grants it), and the program's form follows the page's.
 #pragma once
 
+#include "screen/platform.h"
+
 namespace screen {
 
 // Whether the page shows the canvas in the browser's full screen now.
@@ -21,5 +23,16 @@ void tellPagePictureShown();
 // and drawn into it again after, so that it stays on the page.
 void holdPicture();
 void showHeldPicture();
+// Tells the page what the program's line input is doing: the page brings up the phone's
+// keyboard for it on a tap, and reads it out in its text copy for screen readers.
+void tellPageLineInput(const LineInput& input);
+
+// What the page calls (page.js), on its own thread, the display's, between passes:
+//   combinacionesType(c)        the character c (Unicode) typed on the page's own keyboard
+//   combinacionesPress(k)       Enter (13) or Backspace (8) pressed there
+//   combinacionesDescribe()     sets Module.shownText to the picture's 37 rows as text
+//   combinacionesShowAgain()    draws the whole picture into the canvas again
+// The keys become SDL's own key and text events, so that they reach the key queue by the
+// path a physical keyboard's take.
 
 }  // namespace screen

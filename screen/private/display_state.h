@@ -10,6 +10,7 @@
 
 #include "screen/geometry.h"
 #include "screen/key_queue.h"
+#include "screen/platform.h"
 
 namespace screen {
 
@@ -25,8 +26,11 @@ struct DisplayState {
   // the page drawing writes into, and the page the screen shows;
   int work = 0;
   int shown = 0;
-  // the keys the window gave and the program has not taken yet.
+  // the keys the window gave and the program has not taken yet;
   KeyQueue keys;
+  // the keyboard's line input, and whether it changed since the platform was last told.
+  LineInput lineInput;
+  bool lineInputChanged = false;
 
   // What the display thread has done, written by it alone, read by anyone:
   // refresh passes, pixel lines copied to the screen, the longest wait of a pass for

@@ -25,6 +25,11 @@ std::vector<std::uint32_t> HeadlessPlatform::Probe::screenPixels() {
   return scale == 1 ? screen : wholeScreen;
 }
 
+std::vector<screen::LineInput> HeadlessPlatform::Probe::lineInputs() {
+  std::lock_guard guard(mutex);
+  return toldLineInputs;
+}
+
 bool HeadlessPlatform::start(const std::string&) {
   return !probe_->failStart;
 }
@@ -83,6 +88,11 @@ int HeadlessPlatform::pollEvents(WindowEvent* events, int capacity) {
     probe_->events.pop_front();
   }
   return count;
+}
+
+void HeadlessPlatform::showLineInput(const screen::LineInput& input) {
+  std::lock_guard guard(probe_->mutex);
+  probe_->toldLineInputs.push_back(input);
 }
 
 void pushKeys(const std::vector<screen::KeyCode>& keys) {

@@ -45,8 +45,12 @@ class HeadlessPlatform : public Platform {
     // The whole screen as shown, 800 x 600 times the scale each way.
     std::vector<std::uint32_t> screenPixels();
 
+    // What showLineInput was told, in order.
+    std::vector<screen::LineInput> lineInputs();
+
     std::mutex mutex;
     std::deque<WindowEvent> events;
+    std::vector<screen::LineInput> toldLineInputs;
     std::vector<std::uint32_t> screen = std::vector<std::uint32_t>(PagePixels);
     std::vector<std::uint32_t> wholeScreen;  // the whole screen at a scale above 1
   };
@@ -61,6 +65,7 @@ class HeadlessPlatform : public Platform {
   Surface surface() override;
   void present(int firstLine, int lastLine) override;
   int pollEvents(WindowEvent* events, int capacity) override;
+  void showLineInput(const screen::LineInput& input) override;
   void beep() override { ++probe_->beeps; }
 
  private:

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -467,6 +468,75 @@ TEST_F(KeyboardTest, UpAndDownMoveByWholeRows) {
   EXPECT_EQ(grid.rowText(10), expected.substr(0, 100));
   EXPECT_EQ(grid.text(11, 1, 3), expected.substr(100) + " ");
   expectCursor(11, 3);
+}
+
+// ---- the line input as the display sees it -------------------------------------------
+
+// Waits, with a deadline, until what the platform was told satisfies `seen`.
+bool waitForLineInputs(support::HeadlessPlatform::Probe& probe,
+                       const std::function<bool(const std::vector<screen::LineInput>&)>& seen) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!seen(probe.lineInputs())) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// A tap on a touch screen before the prompt and while the line is read is no key; past the
+// line input it is the space bar. The platform is told the line as it is typed, from the
+// cell it starts at, and when it ends.
+TEST_F(KeyboardTest, ATapIsTheSpaceBarOnlyPastTheLineInput) {
+  using screen::WindowEventKind;
+  const auto passesAfter = [](std::uint64_t start) {
+    return screen::displayStats().passes >= start + 2;
+  };
+  const auto waitForTwoPasses = [&] {
+    const std::uint64_t start = screen::displayStats().passes;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!passesAfter(start) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return passesAfter(start);
+  };
+  probe->post({WindowEventKind::Tap, 0});
+  ASSERT_TRUE(waitForTwoPasses());
+  EXPECT_EQ(screen::pollKey(), "") << "a tap before the prompt";
+
+  std::thread window([&] {
+    if (!waitForLineInputs(*probe, [](const auto& told) { return !told.empty(); })) return;
+    probe->post({WindowEventKind::Tap, 0});
+    waitForTwoPasses();
+    for (const KeyCode key : {KeyCode{'4'}, KeyCode{'9'}, Enter})
+      probe->post({WindowEventKind::Key, key});
+  });
+  screen::locate(4, 58);
+  const std::string line = screen::readLine("", false, true);
+  window.join();
+  EXPECT_EQ(line, "49") << "a tap at the prompt typed something";
+
+  ASSERT_TRUE(waitForLineInputs(
+      *probe, [](const auto& told) { return !told.empty() && !told.back().reading; }));
+  const std::vector<screen::LineInput> told = probe->lineInputs();
+  ASSERT_GE(told.size(), 2u);
+  EXPECT_TRUE(told.front().reading);
+  EXPECT_FALSE(told.front().everRead);
+  EXPECT_EQ(told.front().line, "");
+  EXPECT_EQ(told.front().row, 4);
+  EXPECT_EQ(told.front().column, 58);
+  // The platform sees the line as each pass finds it: what it is told while the line is
+  // read is always the line so far.
+  for (const screen::LineInput& input : told) {
+    if (input.reading) {
+      EXPECT_EQ(std::string("49").rfind(input.line, 0), 0u) << input.line;
+    }
+  }
+  EXPECT_TRUE(told.back().everRead);
+  EXPECT_EQ(told.back().line, "49");
+
+  probe->post({WindowEventKind::Tap, 0});
+  ASSERT_TRUE(waitForTwoPasses());
+  EXPECT_EQ(screen::pollKey(), " ") << "a tap past the line input";
+  EXPECT_EQ(screen::pollKey(), "");
 }
 
 // ---- timerSeconds -------------------------------------------------------------------

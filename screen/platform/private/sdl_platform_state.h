@@ -42,6 +42,7 @@ class SdlPlatform final : public Platform {
   void closeForm() override;
   Surface surface() override;
   void present(int firstLine, int lastLine) override;
+  void showLineInput(const LineInput& input) override;
 
  private:
   // The target's own: what stopping does with the window before SDL's video stops, and
