@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string_view>
 #include <thread>
@@ -757,30 +758,13 @@ bool gnomeInstalled() {
   return runShell("command -v mutter && command -v dbus-daemon").status == 0;
 }
 
-// The frame with n = 7 listed to its summary, cell for cell (the time line's number aside,
-// which changes from run to run).
+// The frame with n = 7 listed to its summary, cell for cell, the time as the program shows it.
 void expectSevenListed(const CellGrid& grid) {
-  support::ExpectedScreen expected;
-  expected.write(2, 1, lister::Banner, lister::BannerForeground);
-  expected.bar(3);
-  expected.write(4, 1, lister::Prompt, lister::White);
-  expected.write(4, 58, "7", lister::Green);
-  expected.write(4, 63, lister::WebAddress, lister::White);
-  expected.bar(5);
-  const char* const entries[] = {"010203040506", "010203040507", "010203040607", "010203050607",
-                                 "010204050607", "010304050607", "020304050607"};
-  int row = lister::FirstGridRow;
-  for (const std::string_view entry : entries) {
-    for (int label = 0; label < 6; ++label)
-      expected.write(row, lister::FirstGridColumn + 2 * label, entry.substr(2 * label, 2),
-                     label % 2 == 0 ? lister::White : lister::Green);
-    ++row;
-  }
-  expected.bar(33);
-  expected.write(34, 1, " > 7 COMBINACIONES POSIBLES DE 7 ELEMENTOS TOMADOS DE 6 EN 6    ",
-                 lister::White);
-  expected.write(35, 1, " > OK.", lister::White);
-  for (int row = 1; row <= 35; ++row) {
+  const std::string timeLine = grid.rowText(36);
+  std::smatch time;
+  ASSERT_TRUE(std::regex_match(timeLine, time, support::timeLinePattern())) << timeLine;
+  const support::ExpectedScreen expected = support::sevenFinishedScreen(time[1].str());
+  for (int row = 1; row <= 36; ++row) {
     EXPECT_EQ(grid.rowText(row), expected.rowText(row)) << "row " << row;
     for (int column = 1; column <= 100; ++column) {
       const support::ExpectedScreen::Cell& want = expected.at(row, column);
@@ -797,7 +781,6 @@ void expectSevenListed(const CellGrid& grid) {
       }
     }
   }
-  EXPECT_TRUE(grid.rowText(36).starts_with(" > TIEMPO INVERTIDO: ")) << grid.rowText(36);
 }
 
 // Every pixel of the shot outside the rectangle is black, but for the pointer, which the
@@ -836,7 +819,7 @@ TEST_F(Desktop, OnGnomeThroughXWayland) {
   ASSERT_TRUE(waitUntil(
       [&] {
         grid = cells(Left, Top);
-        return grid->rowText(35) == std::string(" > OK.") + std::string(94, ' ') || programEnded();
+        return std::regex_match(grid->rowText(36), support::timeLinePattern()) || programEnded();
       },
       SessionTimeout))
       << "no summary; row 34 reads \"" << grid->rowText(34) << "\"";
@@ -907,7 +890,7 @@ TEST_F(Desktop, OnGnomeAsWaylandClient) {
   ASSERT_TRUE(waitUntil(
       [&] {
         grid = cells(left, top);
-        return grid->rowText(35) == std::string(" > OK.") + std::string(94, ' ') || programEnded();
+        return std::regex_match(grid->rowText(36), support::timeLinePattern()) || programEnded();
       },
       SessionTimeout))
       << "no summary; row 34 reads \"" << grid->rowText(34) << "\"";
