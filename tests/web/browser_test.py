@@ -146,7 +146,9 @@ def space_bar(build, server):
         browser.open(server.url)
         wait_for_frame(browser)
         box = browser.canvas_box()
-        type_and_see(browser, ["4", "9"], "49")
+        # n = 99: 1,120,529,256 entries, a listing that runs on however long a busy machine
+        # takes to look at it (n = 49 can end before two screenshots have been read back).
+        type_and_see(browser, ["9", "9"], "99")
         browser.key("ENTER")
         first = rows_when(browser, lambda r: r[5].strip() != "")
         check(first, "no listing")
