@@ -176,7 +176,9 @@ class WineScaled : public WineProgram, public testing::WithParamInterface<int> {
   // How long a registry change may take: wine starts its server again for it after the
   // last test ended it, which a loaded machine makes slow.
   static constexpr Milliseconds RegistryTimeout{60000};
-  // Sets wine's DPI in the prefix's registry, where wine's settings dialog puts it.
+  // Sets wine's DPI in the prefix's registry, where wine's settings dialog puts it, then
+  // ends the wine server `reg` started: it has no X display, and a program started next
+  // would join it and find no screen to open its form on.
   bool setDpi(int dpi) {
     bool set = true;
     for (const char* key : {"HKCU\\Control Panel\\Desktop", "HKCC\\Software\\Fonts"}) {
@@ -186,6 +188,7 @@ class WineScaled : public WineProgram, public testing::WithParamInterface<int> {
                      cleanEnvironment(), RegistryTimeout);
       set = set && result.status == 0;
     }
+    runCommand({WINE_STOP, WINE_PREFIX}, cleanEnvironment(), RegistryTimeout);
     return set;
   }
   void TearDown() override {
@@ -194,10 +197,7 @@ class WineScaled : public WineProgram, public testing::WithParamInterface<int> {
   }
 };
 
-// Disabled: on this machine's wine, with the prefix's DPI at 192 or 144, the program ends at
-// start-up with status 0 (no form could be opened) when the test starts it, though it
-// comes up when started by hand in a fresh prefix at 192; the cause is not found yet.
-TEST_P(WineScaled, DISABLED_TheWindowIsAWholeMultipleOfThePicture) {
+TEST_P(WineScaled, TheWindowIsAWholeMultipleOfThePicture) {
   const int dpi = GetParam();
   const int scale = dpi / 96;
   ASSERT_TRUE(setDpi(dpi));
