@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "screen/display.h"
@@ -20,10 +21,13 @@ namespace {
 
 using support::CellGrid;
 
-// A row as the reader gives it: the text, then blank cells up to column 100.
-std::string line(std::string text) {
-  text.resize(100, ' ');
-  return text;
+// A row as the reader gives it: the text, then blank cells up to column 100. (The row is
+// made whole first and the text copied in: growing a short string in place makes GCC 14
+// warn, wrongly, of an overflow.)
+std::string line(std::string_view text) {
+  std::string row(100, ' ');
+  row.replace(0, text.size(), text);
+  return row;
 }
 
 class TextCells : public support::HeadlessScreen {
