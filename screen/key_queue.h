@@ -26,7 +26,10 @@ class KeyQueue {
     } else {
       queued_.fetch_add(1, std::memory_order_relaxed);
     }
-    { const std::lock_guard guard(arrivalMutex_); }
+    // Through the arrival lock, so that a waiter between its check and its wait cannot
+    // miss this key's notice.
+    arrivalMutex_.lock();
+    arrivalMutex_.unlock();
     arrival_.notify_one();
   }
   // The oldest key, taken from the queue; NoKey when none waits.

@@ -72,7 +72,7 @@ void onCrash(int signal) {
 }
 
 void catchCrashes() {
-  struct sigaction action {};
+  struct sigaction action = {};
   action.sa_handler = onCrash;
   sigemptyset(&action.sa_mask);
   for (std::size_t i = 0; i < std::size(CrashSignals); ++i)
@@ -139,7 +139,7 @@ bool readLayout(DesktopLayout& layout) {
 // Whether descriptor fd is the socket the program hands its guardian: a local stream
 // socket whose inode number is `inode` (decimal digits, from the guardian's command line).
 bool isHandedSocket(int fd, const char* inode) {
-  struct stat status {};
+  struct stat status = {};
   if (fstat(fd, &status) != 0 || !S_ISSOCK(status.st_mode)) return false;
   ino_t named = 0;
   const char* end = inode + std::strlen(inode);
@@ -189,7 +189,7 @@ bool startDesktopGuardian(const char* displayName, const DesktopLayout& layout) 
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
   // The guardian knows its socket by its inode number, which only the one handed over has.
-  struct stat socketStatus {};
+  struct stat socketStatus = {};
   if (fstat(ends[1], &socketStatus) != 0) {
     close(ends[0]);
     close(ends[1]);

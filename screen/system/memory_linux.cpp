@@ -133,7 +133,7 @@ std::optional<std::uint64_t> availableMemoryUnder(const fs::path& root) {
 std::uint64_t availableMemory() {
   if (const auto available = availableMemoryUnder("/")) return *available;
   // No /proc to read: the free memory and buffers the kernel reports directly.
-  struct sysinfo info {};
+  struct sysinfo info = {};
   if (sysinfo(&info) != 0) return 0;
   return (std::uint64_t{info.freeram} + info.bufferram) * info.mem_unit;
 }

@@ -36,7 +36,7 @@ void raiseThreadPriority() {
 
 void catchEndings(EndingHandler onEnding) {
   endingHandler = onEnding;
-  struct sigaction action {};
+  struct sigaction action = {};
   action.sa_handler = onSignal;
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
@@ -52,7 +52,7 @@ void keepEndingsOffThisThread() {
 }
 
 [[noreturn]] void endBy(int signal) {
-  struct sigaction action {};
+  struct sigaction action = {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
   sigaction(signal, &action, nullptr);

@@ -913,7 +913,8 @@ struct ScaledDesktop {
   double scale;
 };
 
-class ScaledWayland : public ProgramTest, public testing::WithParamInterface<ScaledDesktop> {
+// The picture's figures read from screenshots of a desktop that shows it enlarged.
+class ScaledPicture : public ProgramTest {
  protected:
   // The picture's figures once `done` holds for them; the last figures either way.
   std::optional<PictureFigures> pictureWhere(
@@ -931,6 +932,16 @@ class ScaledWayland : public ProgramTest, public testing::WithParamInterface<Sca
   }
 };
 
+bool atPrompt(const PictureFigures& f) {
+  return f.cells.text(4, 1, 57) == lister::Prompt && showsFrame(f.cells, 24);
+}
+
+bool atSummary(const PictureFigures& f) {
+  return f.cells.rowText(34).starts_with(" > 7 COMBINACIONES");
+}
+
+class ScaledWayland : public ScaledPicture, public testing::WithParamInterface<ScaledDesktop> {};
+
 TEST_P(ScaledWayland, PictureIsWholeBlocksCentred) {
   const ScaledDesktop& desktop = GetParam();
   ASSERT_TRUE(startServer("3840x2160x24"));
@@ -938,9 +949,6 @@ TEST_P(ScaledWayland, PictureIsWholeBlocksCentred) {
   // The pointer where it covers no picture: the compositor draws it into the screen.
   ASSERT_TRUE(server->xdotool({"mousemove", "3839", "2159"}));
   ASSERT_TRUE(startProgram());
-  const auto atPrompt = [](const PictureFigures& f) {
-    return f.cells.text(4, 1, 57) == lister::Prompt && showsFrame(f.cells, 24);
-  };
   std::optional<PictureFigures> full =
       pictureWhere([&](const PictureFigures& f) { return f.crispAt(3) && atPrompt(f); });
   ASSERT_TRUE(full);
@@ -949,11 +957,8 @@ TEST_P(ScaledWayland, PictureIsWholeBlocksCentred) {
   EXPECT_EQ(full->place.y, 180) << full->describe();
   ASSERT_TRUE(server->type("7"));
   ASSERT_TRUE(server->key("Return"));
-  const auto summary = [](const PictureFigures& f) {
-    return f.cells.rowText(34).starts_with(" > 7 COMBINACIONES");
-  };
-  full = pictureWhere([&](const PictureFigures& f) { return f.crispAt(3) && summary(f); });
-  ASSERT_TRUE(full && summary(*full)) << "no summary in full screen";
+  full = pictureWhere([&](const PictureFigures& f) { return f.crispAt(3) && atSummary(f); });
+  ASSERT_TRUE(full && atSummary(*full)) << "no summary in full screen";
 
   ASSERT_TRUE(server->key("alt+Return"));
   const bool whole = desktop.scale == static_cast<int>(desktop.scale);
@@ -962,7 +967,7 @@ TEST_P(ScaledWayland, PictureIsWholeBlocksCentred) {
   const bool tiled = desktop.compositor == XServer::Compositor::Sway;
   const auto windowed = [&](const PictureFigures& f) {
     if (tiled && f.place.x != (3840 - width) / 2) return false;
-    if (whole) return f.crispAt(static_cast<int>(desktop.scale)) && summary(f);
+    if (whole) return f.crispAt(static_cast<int>(desktop.scale)) && atSummary(f);
     return f.place.width == width && f.blendedColours == 0;
   };
   const std::optional<PictureFigures> window = pictureWhere(windowed);
@@ -979,6 +984,45 @@ INSTANTIATE_TEST_SUITE_P(FourK, ScaledWayland,
                                          ScaledDesktop{"SwayAt1_5", XServer::Compositor::Sway,
                                                        1.5}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// GNOME's session at 200 % on a 3840 x 2160 monitor, through XWayland (the session's
+// default) and as a Wayland client: full screen is the picture at three times its size,
+// 2400 x 1800, centred, each program pixel a uniform 3 x 3 block; the Wayland client's
+// window form is 1600 x 1200, each program pixel a uniform 2 x 2 block. Each run goes on
+// to its summary and ends with status 0.
+TEST_F(ScaledPicture, OnGnomeAt200) {
+  if (!gnomeInstalled()) GTEST_SKIP() << "mutter or dbus-daemon is not installed";
+  ASSERT_TRUE(startGnome("3840x2160", 2));
+  const auto fullScreenAt = [&](const std::function<bool(const PictureFigures&)>& shown) {
+    const std::optional<PictureFigures> full =
+        pictureWhere([&](const PictureFigures& f) { return f.crispAt(3) && shown(f); });
+    ASSERT_TRUE(full) << "no picture";
+    EXPECT_TRUE(full->crispAt(3) && shown(*full)) << full->describe();
+    EXPECT_EQ(full->place.x, 720) << full->describe();
+    EXPECT_EQ(full->place.y, 180) << full->describe();
+  };
+
+  ASSERT_TRUE(startProgram());
+  fullScreenAt(atPrompt);
+  ASSERT_TRUE(server->type("7"));
+  ASSERT_TRUE(server->key("Return"));
+  fullScreenAt(atSummary);
+  ASSERT_TRUE(server->key("x"));
+  EXPECT_EQ(program->waitForExit(WaitTimeout), 0) << program->errors();
+
+  ASSERT_TRUE(startProgram({"SDL_VIDEODRIVER=wayland"}));
+  fullScreenAt(atPrompt);
+  ASSERT_TRUE(server->sessionKeys({"ffe9+ff0d"}));
+  std::optional<PictureFigures> window =
+      pictureWhere([&](const PictureFigures& f) { return f.crispAt(2) && atPrompt(f); });
+  ASSERT_TRUE(window) << "no window";
+  EXPECT_TRUE(window->crispAt(2) && atPrompt(*window)) << window->describe();
+  ASSERT_TRUE(server->sessionKeys({"37", "ff0d"}));
+  window = pictureWhere([&](const PictureFigures& f) { return f.crispAt(2) && atSummary(f); });
+  ASSERT_TRUE(window && window->crispAt(2) && atSummary(*window)) << "no summary in the window";
+  ASSERT_TRUE(server->sessionKeys({"78"}));
+  EXPECT_EQ(program->waitForExit(WaitTimeout), 0) << program->errors();
+}
 
 }  // namespace
 }  // namespace e2e

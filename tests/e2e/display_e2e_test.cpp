@@ -71,11 +71,15 @@ TEST_P(ScreenForms, PictureStandsWhereTheFormPutsIt) {
     EXPECT_EQ(window->height, 600);
     EXPECT_TRUE(window->fixedSize);
   }
-  // Over the picture the pointer is the standard arrow.
+  // Over the picture the pointer is the standard arrow: by its name in X's cursor font
+  // (SDL 2.26) or by its name among cursor themes' shapes (SDL 2.32).
   ASSERT_TRUE(server->xdotool(
       {"mousemove", std::to_string(screen.left + 400), std::to_string(screen.top + 300)}));
-  EXPECT_TRUE(waitUntil([&] { return server->pointerShape() == "left_ptr"; }))
-      << "pointer: " << server->pointerShape();
+  const auto standardArrow = [&] {
+    const std::string shape = server->pointerShape();
+    return shape == "left_ptr" || shape == "default";
+  };
+  EXPECT_TRUE(waitUntil(standardArrow)) << "pointer: " << server->pointerShape();
   EXPECT_EQ(grid->at(2, 1).foreground, shown565(lister::BannerForeground, screen.depth));
   EXPECT_EQ(grid->at(3, 1).background, shown565(barColour(1), screen.depth));
   EXPECT_EQ(grid->at(4, 63).foreground, shown565(lister::White, screen.depth));
@@ -184,7 +188,7 @@ TEST_F(ProgramTest, GuardianCommandLineWithoutItsSocketRunsTheProgram) {
   const int file = open("/dev/null", O_RDONLY | O_CLOEXEC);
   ASSERT_GE(file, 0);
   const auto inode = [](int fd) {
-    struct stat status {};
+    struct stat status = {};
     EXPECT_EQ(fstat(fd, &status), 0);
     return std::to_string(status.st_ino);
   };
@@ -223,7 +227,7 @@ TEST_F(ProgramTest, GuardianHandedNoLayoutItCanReadEndsQuietly) {
     SCOPED_TRACE(otherVersion ? "a layout of another version" : "the socket closed at once");
     int ends[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
-    struct stat status {};
+    struct stat status = {};
     ASSERT_EQ(fstat(ends[1], &status), 0);
     program = Process::start({COMBINACIONES_PROGRAM, "--desktop-guardian", server->display(),
                               std::to_string(status.st_ino)},

@@ -7,9 +7,11 @@ through mutter's own D-Bus interfaces, which reach Wayland clients as well as X1
                                 Alt+Enter)
   gnome_remote.py shot FILE     writes one frame of the monitor to FILE as BGRx pixels and
                                 prints its width and height
-  gnome_remote.py hold FILE     gives the session a keyboard and a pointer, then writes the
-                                session's environment to FILE and stays while its parent
-                                (mutter, which runs it as the session's first program) runs
+  gnome_remote.py hold FILE [SCALE]
+                                gives the session a keyboard and a pointer and the monitor
+                                SCALE (1 unless given: 2 is 200 %), then writes the session's
+                                environment to FILE and stays while its parent (mutter, which
+                                runs it as the session's first program) runs
 
 A headless mutter has no input devices: its seat gains a keyboard only while a remote
 desktop session runs, and a client takes up the keyboard only once the seat has one, so
@@ -30,6 +32,7 @@ import dbus.mainloop.glib
 from gi.repository import GLib
 
 REMOTE = 'org.gnome.Mutter.RemoteDesktop'
+DISPLAY_CONFIG = 'org.gnome.Mutter.DisplayConfig'
 CAST = 'org.gnome.Mutter.ScreenCast'
 PROPERTIES = 'org.freedesktop.DBus.Properties'
 TIMEOUT_SECONDS = 20
@@ -106,7 +109,25 @@ def shoot(bus, path):
         remote.Stop()
 
 
-def hold(bus, path):
+def scale_monitor(bus, scale):
+    """Gives the one monitor, in its current mode, the scale, as GNOME's display settings
+    do (for this session only)."""
+    config = dbus.Interface(bus.get_object(DISPLAY_CONFIG, '/org/gnome/Mutter/DisplayConfig'),
+                            DISPLAY_CONFIG)
+    serial, monitors, _, _ = config.GetCurrentState()
+    (connector, _, _, _), modes, _ = monitors[0]
+    mode = next(mode[0] for mode in modes if mode[6].get('is-current'))
+    temporary = dbus.UInt32(1)
+    config.ApplyMonitorsConfig(
+        serial, temporary,
+        [(dbus.Int32(0), dbus.Int32(0), dbus.Double(scale), dbus.UInt32(0), True,
+          [(connector, mode, dbus.Dictionary({}, signature='sv'))])],
+        dbus.Dictionary({}, signature='sv'))
+
+
+def hold(bus, path, scale):
+    if scale != 1:
+        scale_monitor(bus, scale)
     session, _ = remote_session(bus)
     session.Start()
     # mutter makes a session's devices as they are first used: a Shift tap and a step of
@@ -141,7 +162,7 @@ def main():
     elif sys.argv[1] == 'shot':
         shoot(bus, sys.argv[2])
     else:
-        hold(bus, sys.argv[2])
+        hold(bus, sys.argv[2], float(sys.argv[3]) if len(sys.argv) > 3 else 1)
 
 
 if __name__ == '__main__':

@@ -128,7 +128,7 @@ TEST_F(InstallPackage, PackingWithoutDpkgShlibdepsFails) {
 
 TEST_F(InstallPackage, InstallsProgramDesktopEntryAndManualPages) {
   const fs::path program = *root_ / "usr/bin/combinaciones";
-  struct stat info {};
+  struct stat info = {};
   ASSERT_EQ(stat(program.c_str(), &info), 0);
   EXPECT_TRUE(info.st_mode & S_IXOTH);
   for (const char* file :

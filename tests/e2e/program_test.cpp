@@ -79,9 +79,9 @@ bool ProgramTest::startWayland(XServer::Compositor compositor, double scale) {
   return onWayland_;
 }
 
-bool ProgramTest::startGnome(const std::string& monitor) {
+bool ProgramTest::startGnome(const std::string& monitor, int scale) {
   std::string report;
-  server = XServer::startGnome(monitor, report);
+  server = XServer::startGnome(monitor, scale, report);
   EXPECT_NE(server, nullptr) << "GNOME's session did not start: " << report;
   inSession_ = server != nullptr;
   return inSession_;

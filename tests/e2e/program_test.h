@@ -50,9 +50,9 @@ class ProgramTest : public ::testing::Test {
   // Starts Xorg with the dummy driver for `desktop`, and openbox on it when asked.
   bool startXorg(const XorgDesktop& desktop, bool windowManager = false);
   // Starts GNOME's Wayland session without a screen (mutter with XWayland) with one
-  // monitor of `monitor`; the program then runs in it with what the session sets for its
-  // programs, DISPLAY and WAYLAND_DISPLAY both.
-  bool startGnome(const std::string& monitor = "1920x1080");
+  // monitor of `monitor` at `scale`; the program then runs in it with what the session
+  // sets for its programs, DISPLAY and WAYLAND_DISPLAY both.
+  bool startGnome(const std::string& monitor = "1920x1080", int scale = 1);
   // Starts a Wayland compositor nested in the server, its output at `scale`; the program
   // then runs on it as a Wayland client.
   bool startWayland(XServer::Compositor compositor = XServer::Compositor::Weston, double scale = 1);

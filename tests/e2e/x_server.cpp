@@ -234,7 +234,8 @@ std::unique_ptr<XServer> XServer::startXorg(const XorgDesktop& desktop) {
                 std::move(server));
 }
 
-std::unique_ptr<XServer> XServer::startGnome(const std::string& monitor, std::string& report) {
+std::unique_ptr<XServer> XServer::startGnome(const std::string& monitor, int scale,
+                                             std::string& report) {
   std::unique_ptr<XServer> server(new XServer);
   server->scratch_ = makeScratchFolder();
   if (server->scratch_.empty()) return nullptr;
@@ -243,7 +244,7 @@ std::unique_ptr<XServer> XServer::startGnome(const std::string& monitor, std::st
   setVariable(env, "HOME", server->scratch_);
   std::erase_if(
       env, [](const std::string& entry) { return entry.starts_with("DBUS_SESSION_BUS_ADDRESS="); });
-  server->server_ = Process::start({GNOME_SESSION, monitor}, env);
+  server->server_ = Process::start({GNOME_SESSION, monitor, std::to_string(scale)}, env);
   if (!server->server_) return nullptr;
   // The session is up once mutter runs its first program, which writes the environment.
   const std::string written = server->scratch_ + "/session.env";

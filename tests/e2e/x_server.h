@@ -72,11 +72,13 @@ class XServer {
   // `desktop`; nothing when it does not come up. Xorg needs root, as CI runs.
   static std::unique_ptr<XServer> startXorg(const XorgDesktop& desktop);
   // Starts GNOME's Wayland session without a screen (gnome_session: mutter with one
-  // virtual monitor of `monitor`, "1920x1080", and XWayland) and connects to its XWayland;
+  // virtual monitor of `monitor`, "1920x1080", at `scale`, and XWayland) and connects to
+  // its XWayland;
   // nothing when it does not come up within a minute, with what the session wrote in
   // `report`. Screenshots then come through mutter's screen cast, and keys for Wayland
   // clients through mutter (sessionKeys); xdotool reaches X11 clients only.
-  static std::unique_ptr<XServer> startGnome(const std::string& monitor, std::string& report);
+  static std::unique_ptr<XServer> startGnome(const std::string& monitor, int scale,
+                                             std::string& report);
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
