@@ -681,29 +681,32 @@ TEST_F(Desktop, OnWayland) {
 
 // On sway, a Wayland compositor that grants full screen only to a window with a picture
 // and draws window frames itself (through the xdg-decoration protocol): full screen
-// first, then with Alt+Enter the window form, in the middle of its tile, black around it,
-// with sway's title bar, in its focused colour, at the top of the tile above it. The run
-// then goes on as anywhere.
+// first, then with Alt+Enter the window form with sway's title bar, in its focused
+// colour, above the picture, which stands in the middle of the output's width: in the
+// middle of its tile, black around it (sway 1.7, Debian 12), or floating in the middle
+// of the output (sway 1.10, Debian 13, floats a window of fixed size). The run then goes
+// on as anywhere.
 TEST_F(Desktop, OnSway) {
   ASSERT_TRUE(startServer("1024x768x24"));
   ASSERT_TRUE(startWayland(XServer::Compositor::Sway));
   scaled_ = true;
   ASSERT_TRUE(startFullScreen(24));
   ASSERT_TRUE(server->key("alt+Return"));
-  // The window's picture, once in the middle of its tile (the tile's size comes after the
-  // window first shows), below where the full screen showed it.
+  // The window's picture, once it stands in the middle (a tile's size comes after the
+  // window first shows) under a title bar.
+  constexpr std::uint32_t SwayFocusedTitle = 0x285577;
+  const auto titled = [](const Screenshot& shot, std::pair<int, int> at) {
+    for (int y = 0; y < at.second; ++y)
+      if (shot.at(at.first + 400, y) == SwayFocusedTitle) return true;
+    return false;
+  };
   std::optional<std::pair<int, int>> at;
   ASSERT_TRUE(waitUntil([&] {
-    at = findPicture(server->screenshot());
-    return (at && at->first == (1024 - 800) / 2 && at->second > 84) || programEnded();
-  })) << "no window with the picture in the middle of its tile";
+    const Screenshot shot = server->screenshot();
+    at = findPicture(shot);
+    return (at && at->first == (1024 - 800) / 2 && titled(shot, *at)) || programEnded();
+  })) << "no window with the picture in the middle under a title bar";
   ASSERT_FALSE(programEnded());
-  constexpr std::uint32_t SwayFocusedTitle = 0x285577;
-  const Screenshot shot = server->screenshot();
-  bool titled = false;
-  for (int y = 0; y < at->second && !titled; ++y)
-    titled = shot.at(at->first + 400, y) == SwayFocusedTitle;
-  EXPECT_TRUE(titled) << "no title bar above the picture at " << at->first << "," << at->second;
   ASSERT_TRUE(waitForFrame(at->first, at->second, 24));
   ASSERT_TRUE(enterCount("7"));
   EXPECT_TRUE(waitUntil(

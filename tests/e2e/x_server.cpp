@@ -723,12 +723,9 @@ Screenshot XServer::screenshot() {
 namespace {
 
 // The client window named `title` at or below `window`: a window manager puts each
-// top-level window inside a frame of its own.
+// top-level window inside a frame of its own, and a frame may carry its client's title
+// too (mutter's do since GNOME 44), so the innermost window of that name is the client.
 Window findNamed(Display* display, Window window, const std::string& title) {
-  char* name = nullptr;
-  const bool matches = XFetchName(display, window, &name) != 0 && name != nullptr && title == name;
-  if (name != nullptr) XFree(name);
-  if (matches) return window;
   Window root = 0, parent = 0;
   Window* children = nullptr;
   unsigned count = 0;
@@ -736,7 +733,11 @@ Window findNamed(Display* display, Window window, const std::string& title) {
   Window found = 0;
   for (unsigned i = 0; i < count && found == 0; ++i) found = findNamed(display, children[i], title);
   if (children != nullptr) XFree(children);
-  return found;
+  if (found != 0) return found;
+  char* name = nullptr;
+  const bool matches = XFetchName(display, window, &name) != 0 && name != nullptr && title == name;
+  if (name != nullptr) XFree(name);
+  return matches ? window : 0;
 }
 
 }  // namespace
