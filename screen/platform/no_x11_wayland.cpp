@@ -27,6 +27,10 @@ std::string trueColorVisualId() {
   return std::string();
 }
 
+int x11WindowPixelScale() {
+  return 1;
+}
+
 std::optional<SDL_Rect> xwaylandMonitor(SDL_Window*) {
   return std::nullopt;
 }

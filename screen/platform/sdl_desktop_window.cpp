@@ -6,6 +6,7 @@
 // (no_windows.cpp).
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -38,6 +39,16 @@ bool scalesWindows() {
 // crashes. A window that is never destroyed before the end keeps its frame valid.
 bool needsOneWindow() {
   return scalesWindows() && !compositorDrawsFrames();
+}
+
+// Screen pixels a program pixel takes each way in the window form: as many as the
+// desktop's scale gives (Windows' own, an X11 desktop's Xft.dpi), as far as the window
+// still fits the primary monitor. Wayland compositors scale windows themselves.
+int desktopWindowScale() {
+  const int wanted = onX11() ? x11WindowPixelScale() : windowPixelScale();
+  SDL_Rect monitor{};
+  if (wanted == 1 || SDL_GetDisplayBounds(0, &monitor) != 0) return 1;
+  return std::clamp(std::min(monitor.w / ScreenWidth, monitor.h / ScreenHeight), 1, wanted);
 }
 
 }  // namespace
@@ -81,7 +92,7 @@ bool SdlPlatform::openForm(DisplayForm form) {
 bool SdlPlatform::openWindow() {
   topOffset_ = 0;
   centredOnMonitor_ = false;
-  windowScale_ = windowPixelScale();
+  windowScale_ = desktopWindowScale();
   if (window_ != nullptr) return keptWindowAsWindow();
   // Where the desktop scales windows, the window asks for a drawable of the screen's own
   // pixels (1600 x 1200 for its 800 x 600 points at a scale of 2), which the presenter

@@ -7,12 +7,14 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -274,6 +276,26 @@ std::string trueColorVisualId() {
     id = std::to_string(visual.visualid);
   XCloseDisplay(display);
   return id;
+}
+
+int x11WindowPixelScale() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return 1;
+  double dpi = 0;
+  // The resources as the desktop set them on the screen when the connection was made.
+  if (const char* resources = XResourceManagerString(display); resources != nullptr) {
+    XrmInitialize();
+    if (XrmDatabase database = XrmGetStringDatabase(resources); database != nullptr) {
+      char* type = nullptr;
+      XrmValue value{};
+      if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) != 0 &&
+          value.addr != nullptr)
+        dpi = std::strtod(value.addr, nullptr);
+      XrmDestroyDatabase(database);
+    }
+  }
+  XCloseDisplay(display);
+  return dpi >= 96 ? static_cast<int>(dpi / 96 + 0.01) : 1;
 }
 
 std::optional<SDL_Rect> xwaylandMonitor(SDL_Window* window) {

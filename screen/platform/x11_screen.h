@@ -49,6 +49,12 @@ std::string trueColorVisualId();
 // server that switches modes, and anywhere but X11.
 std::optional<SDL_Rect> xwaylandMonitor(SDL_Window* window);
 
+// Screen pixels a program pixel takes each way in the window form on an X11 screen: the
+// largest whole number not above the desktop's scale, which desktops give X11 programs as
+// the resource Xft.dpi (96 is 100 %; GNOME and KDE set 192 at 200 %, for the programs
+// XWayland serves too). 1 where none is set, and anywhere but X11.
+int x11WindowPixelScale();
+
 // The primary monitor of the window's X screen switched to the full-screen mode, as long
 // as this lives. Only that monitor's mode changes: the screen keeps its size and every
 // other monitor its mode and place, and window managers keep seeing the monitor as it was,

@@ -988,11 +988,47 @@ INSTANTIATE_TEST_SUITE_P(FourK, ScaledWayland,
                                                        1.5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An X11 desktop that gives its scale to X11 programs as Xft.dpi, as GNOME and KDE do
+// (on Xvfb, which switches no modes, the program starts in its window form): the window
+// is the largest whole multiple of 800 x 600 not above the scale that fits the screen,
+// centred, each program pixel a uniform block.
+struct X11Scale {
+  const char* name;
+  const char* screen;
+  int dpi;
+  int scale;
+};
+
+class X11Scaled : public ScaledPicture, public testing::WithParamInterface<X11Scale> {};
+
+TEST_P(X11Scaled, TheWindowIsAWholeMultipleOfThePicture) {
+  const X11Scale& desktop = GetParam();
+  ASSERT_TRUE(startServer(desktop.screen));
+  server->setResources("Xft.dpi:\t" + std::to_string(desktop.dpi) + "\n");
+  ASSERT_TRUE(startProgram());
+  const std::optional<WindowInfo> window = waitForWindow();
+  ASSERT_TRUE(window) << "no window";
+  EXPECT_EQ(window->width, 800 * desktop.scale);
+  EXPECT_EQ(window->height, 600 * desktop.scale);
+  EXPECT_EQ(window->x, (server->screenWidth() - window->width) / 2);
+  const std::optional<PictureFigures> figures = pictureWhere(
+      [&](const PictureFigures& f) { return f.crispAt(desktop.scale) && atPrompt(f); });
+  ASSERT_TRUE(figures) << "no picture";
+  EXPECT_TRUE(figures->crispAt(desktop.scale) && atPrompt(*figures)) << figures->describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(XftDpi, X11Scaled,
+                         testing::Values(X11Scale{"At192", "2000x1500x24", 192, 2},
+                                         X11Scale{"At144", "2000x1500x24", 144, 1},
+                                         X11Scale{"At192OnAScreenTooSmall", "1280x1024x24", 192,
+                                                  1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // GNOME's session at 200 % on a 3840 x 2160 monitor, through XWayland (the session's
 // default) and as a Wayland client: full screen is the picture at three times its size,
-// 2400 x 1800, centred, each program pixel a uniform 3 x 3 block; the Wayland client's
-// window form is 1600 x 1200, each program pixel a uniform 2 x 2 block. Each run goes on
-// to its summary and ends with status 0.
+// 2400 x 1800, centred, each program pixel a uniform 3 x 3 block; the window form is
+// 1600 x 1200, each program pixel a uniform 2 x 2 block. Each run goes on to its summary
+// and ends with status 0.
 TEST_F(ScaledPicture, OnGnomeAt200) {
   if (!gnomeInstalled()) GTEST_SKIP() << "mutter or dbus-daemon is not installed";
   ASSERT_TRUE(startGnome("3840x2160", 2));
@@ -1005,19 +1041,25 @@ TEST_F(ScaledPicture, OnGnomeAt200) {
     EXPECT_EQ(full->place.y, 180) << full->describe();
   };
 
+  // GNOME's settings give X11 programs the scale as Xft.dpi.
+  server->setResources("Xft.dpi:\t192\n");
   ASSERT_TRUE(startProgram());
   fullScreenAt(atPrompt);
   ASSERT_TRUE(server->type("7"));
   ASSERT_TRUE(server->key("Return"));
   fullScreenAt(atSummary);
+  ASSERT_TRUE(server->key("alt+Return"));
+  std::optional<PictureFigures> window =
+      pictureWhere([&](const PictureFigures& f) { return f.crispAt(2) && atSummary(f); });
+  ASSERT_TRUE(window && window->crispAt(2) && atSummary(*window))
+      << (window ? window->describe() : "no window");
   ASSERT_TRUE(server->key("x"));
   EXPECT_EQ(program->waitForExit(WaitTimeout), 0) << program->errors();
 
   ASSERT_TRUE(startProgram({"SDL_VIDEODRIVER=wayland"}));
   fullScreenAt(atPrompt);
   ASSERT_TRUE(server->sessionKeys({"ffe9+ff0d"}));
-  std::optional<PictureFigures> window =
-      pictureWhere([&](const PictureFigures& f) { return f.crispAt(2) && atPrompt(f); });
+  window = pictureWhere([&](const PictureFigures& f) { return f.crispAt(2) && atPrompt(f); });
   ASSERT_TRUE(window) << "no window";
   EXPECT_TRUE(window->crispAt(2) && atPrompt(*window)) << window->describe();
   ASSERT_TRUE(server->sessionKeys({"37", "ff0d"}));

@@ -913,6 +913,14 @@ std::string XServer::pointerShape() {
   return name;
 }
 
+void XServer::setResources(const std::string& resources) {
+  Display* display = connection_->display;
+  XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(resources.data()),
+                  static_cast<int>(resources.size()));
+  XSync(display, False);
+}
+
 bool XServer::xdotool(const std::vector<std::string>& arguments) {
   std::vector<std::string> argv{"xdotool"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());

@@ -163,6 +163,10 @@ class XServer {
   // for an unnamed or hidden one.
   std::string pointerShape();
 
+  // Sets the screen's resources (the root window's RESOURCE_MANAGER, as xrdb and desktops
+  // set it: "Xft.dpi:\t192\n"), which programs read as they connect.
+  void setResources(const std::string& resources);
+
   // Runs xdotool on this server; true when it succeeded. Keys go to the focused window.
   bool xdotool(const std::vector<std::string>& arguments);
   // Key names as xdotool knows them: "Return", "alt+Return", "space".
