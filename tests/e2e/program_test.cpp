@@ -147,7 +147,9 @@ bool ProgramTest::programEnded() {
   if (!program || program->running()) return false;
   if (!endReported_) {
     ADD_FAILURE() << "the program ended early with status "
-                  << program->waitForExit(Milliseconds(0)).value_or(-1) << "; its standard error:\n"
+                  << program->waitForExit(Milliseconds(0)).value_or(-1)
+                  << "; its standard output:\n"
+                  << program->output() << "\nits standard error:\n"
                   << program->errors();
     endReported_ = true;
   }
