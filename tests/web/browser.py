@@ -2,6 +2,7 @@
 chromedriver through selenium, screenshots of the canvas read back into cells by the
 program's own cell reader (screen_cells, run under node)."""
 import base64
+import faulthandler
 import os
 import shutil
 import struct
@@ -25,6 +26,29 @@ CHROMIUM_FLAGS = [
     "--autoplay-policy=no-user-gesture-required", "--window-size=1024,900",
     "--force-device-scale-factor=1",
 ]
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+
+
+def run_case(case, limit_seconds=240):
+    """Runs one case, case(), and prints how it ended ("passed", or "FAILED: " and why);
+    returns the exit status for it. A case that hangs shows where, and ends, before
+    CTest's own limit ends it unseen."""
+    faulthandler.dump_traceback_later(limit_seconds, exit=True)
+    try:
+        case()
+    except Failure as failure:
+        print("FAILED: %s" % failure)
+        return 1
+    print("passed")
+    return 0
 
 
 def wait_until(condition, timeout, interval=0.05):

@@ -7,26 +7,16 @@ screenshots by the program's cell reader. One case a run, as CTest registers the
 
 Every wait is for something to show (a frame, a line, a page state) within a time limit,
 never a fixed pause."""
-import faulthandler
 import os
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, wait_until  # noqa: E402
+from browser import Browser, Failure, check, run_case, wait_until  # noqa: E402
 from site_server import SiteServer  # noqa: E402
 
 PROMPT = " > NUMERO DE ELEMENTOS A COMBINAR EN GRUPOS DE 6 (7-49): "
 TIMEOUT = 30  # seconds for anything a person would see at once (on a loaded machine)
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, what):
-    if not condition:
-        raise Failure(what)
 
 
 def rows_when(browser, condition, timeout=TIMEOUT):
@@ -265,17 +255,12 @@ CASES = {
 
 def main():
     build, case = sys.argv[1], sys.argv[2]
-    # A case that hangs shows where, and ends, before CTest's own limit ends it unseen.
-    faulthandler.dump_traceback_later(240, exit=True)
     isolate = case != "ServiceWorkerAddsTheHeaders"
-    try:
+
+    def run():
         with SiteServer(os.path.join(build, "site"), isolate=isolate) as server:
             CASES[case](build, server)
-    except Failure as failure:
-        print("FAILED: %s" % failure)
-        return 1
-    print("passed")
-    return 0
+    return run_case(run)
 
 
 if __name__ == "__main__":

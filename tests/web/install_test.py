@@ -7,7 +7,6 @@ them:
     install_test.py BUILD_DIR CASE
 
 Every wait is for something to show within a time limit, never a fixed pause."""
-import faulthandler
 import json
 import os
 import re
@@ -19,7 +18,7 @@ import urllib.error
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, wait_until  # noqa: E402
+from browser import Browser, run_case, wait_until  # noqa: E402
 from browser_test import (  # noqa: E402
     TIMEOUT, Failure, check, errors, rows_when, type_and_see, wait_for_frame)
 from site_server import SiteServer  # noqa: E402
@@ -208,15 +207,7 @@ CASES = {
 
 def main():
     build, case = sys.argv[1], sys.argv[2]
-    # A case that hangs shows where, and ends, before CTest's own limit ends it unseen.
-    faulthandler.dump_traceback_later(240, exit=True)
-    try:
-        CASES[case](build)
-    except Failure as failure:
-        print("FAILED: %s" % failure)
-        return 1
-    print("passed")
-    return 0
+    return run_case(lambda: CASES[case](build))
 
 
 if __name__ == "__main__":

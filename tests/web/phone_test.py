@@ -10,28 +10,18 @@ pixels (toDataURL), which do not depend on how large the page shows it. One case
 
 Every wait is for something to show within a time limit, never a fixed pause."""
 import base64
-import faulthandler
 import os
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, decode_png, wait_until  # noqa: E402
+from browser import Browser, Failure, check, decode_png, run_case, wait_until  # noqa: E402
 from site_server import SiteServer  # noqa: E402
 
 PROMPT = " > NUMERO DE ELEMENTOS A COMBINAR EN GRUPOS DE 6 (7-49): "
 TIMEOUT = 30  # seconds for anything a person would see at once (on a loaded machine)
 PHONE_AGENT = ("Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) "
                "Chrome/156.0.0.0 Mobile Safari/537.36")
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, what):
-    if not condition:
-        raise Failure(what)
 
 
 # ------------------------------------------------------------------------- the phone itself
@@ -390,15 +380,11 @@ CASES = {
 
 def main():
     build, case = sys.argv[1], sys.argv[2]
-    faulthandler.dump_traceback_later(280, exit=True)
-    try:
+
+    def run():
         with SiteServer(os.path.join(build, "site")) as server:
             CASES[case](build, server)
-    except Failure as failure:
-        print("FAILED: %s" % failure)
-        return 1
-    print("passed")
-    return 0
+    return run_case(run, limit_seconds=280)
 
 
 if __name__ == "__main__":
