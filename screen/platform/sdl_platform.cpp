@@ -115,6 +115,15 @@ int SdlPlatform::pollEvents(WindowEvent* events, int capacity) {
   return count;
 }
 
+void SdlPlatform::showOpenedForm() {
+  windowId_ = SDL_GetWindowID(window_);
+  if (arrow_ != nullptr) SDL_SetCursor(arrow_);
+  SDL_ShowCursor(SDL_ENABLE);
+  SDL_RaiseWindow(window_);
+  SDL_StartTextInput();
+  clearToBlack();
+}
+
 void SdlPlatform::translate(const SDL_Event& event) {
   const bool afterClose = closeJustReported_;
   closeJustReported_ = false;

@@ -35,12 +35,7 @@ bool SdlPlatform::openForm(DisplayForm form) {
     target_ = nullptr;
     return false;
   }
-  windowId_ = SDL_GetWindowID(window_);
-  if (arrow_ != nullptr) SDL_SetCursor(arrow_);
-  SDL_ShowCursor(SDL_ENABLE);
-  SDL_RaiseWindow(window_);
-  SDL_StartTextInput();
-  clearToBlack();
+  showOpenedForm();
   tellPagePictureShown();
   return true;
 }

@@ -81,7 +81,10 @@ class SdlPlatform final : public Platform {
   bool prepareSurface();
   void clearToBlack();
 
-  // Shared (sdl_platform.cpp): SDL's events into the display's.
+  // Shared (sdl_platform.cpp): readies the window of a form just opened for the user (the
+  // pointer, the keyboard's focus and text input) and clears it to black.
+  void showOpenedForm();
+  // SDL's events into the display's.
   void translate(const SDL_Event& event);
   void translateWindowEvent(const SDL_WindowEvent& event);
   void add(WindowEventKind kind, KeyCode code = 0) { pending_.push_back(WindowEvent{kind, code}); }
