@@ -70,11 +70,17 @@ TEST_F(WineProgram, AltF4GivesExactlyOneCloseKey) {
             (std::vector<std::string>{"ready", "FF 6B", "61", "FF 86"}));
 }
 
+// The major version of the wine that runs the tests (8 on Debian 12, 10 on Debian 13).
+int wineVersion() {
+  const CommandResult result = runCommand({WINE_RUN, WINE_PREFIX, "--version"}, cleanEnvironment());
+  const std::string::size_type dash = result.output.find("wine-");
+  return dash == std::string::npos ? 0 : std::atoi(result.output.c_str() + dash + 5);
+}
+
 // Alt+Enter switches to the window form and back, each time with the whole picture and
-// what was typed so far; asking the window form to maximise switches to full screen, as
-// the maximise button does. Full screen is wine's 16-bit mode, which is 5-5-5; the window
+// what was typed so far. Full screen is wine's 16-bit mode, which is 5-5-5; the window
 // has the screen's own 24 bits.
-TEST_F(WineProgram, AltEnterAndTheMaximiseButtonSwitchForms) {
+TEST_F(WineProgram, AltEnterSwitchesForms) {
   ASSERT_TRUE(startAt("800x600x24"));
   ASSERT_TRUE(waitForFrame(0, 0, 15));
   const auto fullScreen = [](const WindowInfo& w) { return !w.fixedSize; };
@@ -97,10 +103,27 @@ TEST_F(WineProgram, AltEnterAndTheMaximiseButtonSwitchForms) {
     ASSERT_TRUE(grid) << "picture incomplete";
     EXPECT_EQ(grid->text(4, 1, 59), typed);
   }
+  EXPECT_TRUE(program->running());
+}
 
-  const unsigned long windowed_ = window->id;
-  server->announceMaximised(windowed_);
-  window = waitForWindow([&](const WindowInfo& w) { return w.id != windowed_ && fullScreen(w); });
+// Asking the window form to maximise switches to full screen, as the maximise button
+// does. The request is a window manager's, as the test gives it on a bare X server; wine
+// 10 passes it on to no Windows program (a build with Debian 12's SDL misses it the same
+// way), so the case runs under earlier wines (Debian 12's 8).
+TEST_F(WineProgram, TheMaximiseButtonSwitchesToFullScreen) {
+  if (const int version = wineVersion(); version >= 10)
+    GTEST_SKIP() << "wine " << version << " takes no maximise from a stand-in window manager";
+  ASSERT_TRUE(startAt("800x600x24"));
+  ASSERT_TRUE(waitForFrame(0, 0, 15));
+  std::optional<WindowInfo> window = waitForWindow();
+  ASSERT_TRUE(window) << "no full screen";
+  const unsigned long fullScreenId = window->id;
+  ASSERT_TRUE(server->key("alt+Return"));
+  window = waitForWindow([&](const WindowInfo& w) { return w.id != fullScreenId && w.fixedSize; });
+  ASSERT_TRUE(window) << "no window";
+  const unsigned long windowed = window->id;
+  server->announceMaximised(windowed);
+  window = waitForWindow([&](const WindowInfo& w) { return w.id != windowed && !w.fixedSize; });
   ASSERT_TRUE(window) << "maximising did not switch to full screen";
   ASSERT_TRUE(waitForFrame(0, 0, 15));
   EXPECT_TRUE(program->running());
@@ -117,9 +140,10 @@ TEST_F(WineProgram, AltEnterInsideAVirtualDesktop) {
       {WINE_RUN, WINE_PREFIX, "explorer", "/desktop=e2e,1024x768", COMBINACIONES_EXE},
       server->environment());
   ASSERT_TRUE(program);
-  const std::string desktopTitle = "e2e - Wine desktop";
+  // Wine 8 calls it "e2e - Wine desktop", wine 10 "e2e - Wine Desktop".
   const auto desktopIs = [&](int width, int height) {
-    const std::optional<WindowInfo> desktop = server->findWindow(desktopTitle);
+    std::optional<WindowInfo> desktop = server->findWindow("e2e - Wine desktop");
+    if (!desktop) desktop = server->findWindow("e2e - Wine Desktop");
     return desktop && desktop->x == 0 && desktop->y == 0 && desktop->width == width &&
            desktop->height == height;
   };
