@@ -108,7 +108,8 @@ class SdlPlatform final : public Platform {
   // Lines above the picture in a full-screen mode taller than it (a desktop's).
   int topOffset_ = 0;
   // Screen pixels a program pixel takes each way in the window form, where the window is
-  // made in the screen's pixels and the desktop is scaled (Windows at 200 %).
+  // made in the screen's pixels and the desktop is scaled (Windows at 200 %, an X11
+  // desktop whose Xft.dpi is 192).
   int windowScale_ = 1;
   // Where the picture stands on the target: below the top in a taller mode, a whole
   // multiple of its size in a window on a scaled desktop (a desktop's).
