@@ -3,7 +3,8 @@
 #   <build>/site/                          the site: index.html, offline.js, page.js, page.css,
 #                                          the service worker isolation.js, the web app
 #                                          manifest and its icons, the icon, the program
-#                                          (combinaciones.js, its worker and .wasm), and the
+#                                          (combinaciones.js, its worker where Emscripten
+#                                          makes one, and .wasm), and the
 #                                          isolation headers for hosts that read them
 #                                          (_headers, .htaccess)
 #   <build>/combinaciones-<version>-web.zip   the same, with README.txt and LICENSE.txt, in a
@@ -46,8 +47,13 @@ add_custom_command(
   COMMENT "Drawing the web app's icons"
   VERBATIM)
 
-# The program's files, copied in after each link.
-set(program_files combinaciones.js combinaciones.worker.js combinaciones.wasm)
+# The program's files, copied in after each link. Emscripten before 3.1.58 (Debian 12 has
+# 3.1.6) writes the threads' start-up into a worker file of its own; later ones (Debian
+# 13 has 3.1.69) start the threads from combinaciones.js itself.
+set(program_files combinaciones.js combinaciones.wasm)
+if(EMSCRIPTEN_VERSION VERSION_LESS 3.1.58)
+  list(APPEND program_files combinaciones.worker.js)
+endif()
 set(program_copies "")
 foreach(file IN LISTS program_files)
   list(APPEND program_copies ${site_dir}/${file})
