@@ -121,6 +121,8 @@ TEST_F(WineProgram, TheMaximiseButtonSwitchesToFullScreen) {
   ASSERT_TRUE(server->key("alt+Return"));
   window = waitForWindow([&](const WindowInfo& w) { return w.id != fullScreenId && w.fixedSize; });
   ASSERT_TRUE(window) << "no window";
+  // Maximised once wine has the window up, picture and all.
+  ASSERT_TRUE(waitForFrame(window->x, window->y, 24)) << "picture incomplete";
   const unsigned long windowed = window->id;
   server->announceMaximised(windowed);
   window = waitForWindow([&](const WindowInfo& w) { return w.id != windowed && !w.fixedSize; });
