@@ -258,9 +258,11 @@ void OpenDisplay::refreshPass() {
       std::chrono::duration_cast<std::chrono::nanoseconds>(locked - waitStart).count();
   if (waited > longestWaitNanos.load(std::memory_order_relaxed))
     longestWaitNanos.store(waited, std::memory_order_relaxed);
-  const auto [first, last] = copyChangedLines();
+  // The window's events first, so that what they ask for (a whole picture after a repaint,
+  // an activation or a new form) is on the screen at the end of this pass, not the next.
   const int count = platform_->pollEvents(events, EventsPerPass);
   for (int i = 0; i < count; ++i) handleEvent(events[i]);
+  const auto [first, last] = copyChangedLines();
   // Under the lock, so that the line is read as the program's thread left it, uncopied.
   if (lineInputChanged) {
     platform_->showLineInput(lineInput);

@@ -15,8 +15,11 @@
 //
 // The display never starves: a raised `displayWanting` holds the program's thread back at
 // its next lock until the pass is done, so a pass waits for one drawing operation at most.
-// The program's thread waits for a pass by sleeping on `displayWanting`; the display
-// thread waits for a drawing operation, which is short, by spinning and yielding.
+// The program's thread waits for a pass by sleeping on a condition variable, whose mutex
+// the display thread takes to lower its flag, so that no lowering is missed (the atomic
+// wait of some standard libraries, mingw-w64's among them, can miss one, and the program
+// would then sleep through a whole pass); the display thread waits for a drawing
+// operation, which is short, by spinning and yielding.
 //
 // The program's side nests: a run of drawing operations held together (DrawingRun in
 // text.h) takes the lock once, and the operations inside it only count. Where the two
@@ -25,7 +28,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 
 #include "screen/system/fence.h"
@@ -57,8 +62,11 @@ class DisplayLock {
     }
   }
   void unlockForDisplay() {
-    displayWanting_.store(0, std::memory_order_release);
-    displayWanting_.notify_all();
+    {
+      const std::lock_guard guard(passOver_);
+      displayWanting_.store(0, std::memory_order_release);
+    }
+    passDone_.notify_all();
   }
 
  private:
@@ -74,7 +82,11 @@ class DisplayLock {
   [[gnu::noinline]] void waitForPass() {
     do {
       programInside_.store(0, std::memory_order_release);
-      displayWanting_.wait(1, std::memory_order_acquire);
+      {
+        std::unique_lock guard(passOver_);
+        passDone_.wait(guard,
+                       [this] { return displayWanting_.load(std::memory_order_acquire) == 0; });
+      }
       enterForProgram();
     } while (displayWanting_.load(std::memory_order_acquire) != 0);
   }
@@ -83,6 +95,8 @@ class DisplayLock {
   int programDepth_ = 0;  // the program's thread's alone: how many holds of it are open
   std::atomic<std::uint32_t> programInside_{0};
   std::atomic<std::uint32_t> displayWanting_{0};
+  std::mutex passOver_;  // held by the display thread to lower its flag
+  std::condition_variable passDone_;
 };
 
 }  // namespace screen
