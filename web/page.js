@@ -363,7 +363,7 @@
       canvas: canvas,
       print: function (text) { console.log(text); },
       printErr: function (text) { console.warn(text); },
-      // Called by the program (screen/platform/web_screen.cpp, screen/system/program_web.cpp).
+      // Called by the program (screen/platform/web/web_screen.cpp, screen/system/program_web.cpp).
       pictureShown: function () {
         pictureShown = true;
         running = true;

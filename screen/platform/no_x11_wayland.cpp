@@ -5,8 +5,8 @@
 #include <SDL_syswm.h>
 
 #include "screen/platform/guardian_entry.h"
-#include "screen/platform/wayland_screen.h"
-#include "screen/platform/x11_screen.h"
+#include "screen/platform/wayland/wayland_window.h"
+#include "screen/platform/x11/x11_screen.h"
 
 namespace screen {
 

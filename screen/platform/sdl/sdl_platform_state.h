@@ -18,10 +18,10 @@
 
 #include "screen/base/picture_place.h"
 #include "screen/platform/platform.h"
-#include "screen/platform/sdl_beep.h"
-#include "screen/platform/sdl_keys.h"
-#include "screen/platform/sdl_scaled_presenter.h"
-#include "screen/platform/x11_screen.h"
+#include "screen/platform/sdl/beep.h"
+#include "screen/platform/sdl/keys.h"
+#include "screen/platform/sdl/scaled_presenter.h"
+#include "screen/platform/x11/x11_screen.h"
 
 namespace screen {
 

@@ -1,4 +1,4 @@
-#include "screen/platform/wayland_screen.h"
+#include "screen/platform/wayland/wayland_window.h"
 
 #include <SDL_syswm.h>
 #include <wayland-client.h>

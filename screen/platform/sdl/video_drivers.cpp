@@ -1,12 +1,12 @@
-#include "screen/platform/sdl_video_drivers.h"
+#include "screen/platform/sdl/video_drivers.h"
 
 #include <SDL.h>
 
 #include <cstdlib>
 #include <mutex>
 
-#include "screen/platform/sdl_subsystems.h"
-#include "screen/platform/wayland_screen.h"
+#include "screen/platform/sdl/subsystems.h"
+#include "screen/platform/wayland/wayland_window.h"
 
 namespace screen {
 namespace {

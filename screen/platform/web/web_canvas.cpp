@@ -6,8 +6,8 @@
 #include <SDL.h>
 
 #include "screen/base/geometry.h"
-#include "screen/platform/private/sdl_platform_state.h"
-#include "screen/platform/web_screen.h"
+#include "screen/platform/sdl/sdl_platform_state.h"
+#include "screen/platform/web/web_screen.h"
 
 namespace screen {
 

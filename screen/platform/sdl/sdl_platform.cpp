@@ -5,7 +5,7 @@
 // framebuffer wherever it has one (X11), so the pixels the display code converts are the
 // pixels shown; only a driver without one (Wayland) gets a surface that SDL backs with its
 // renderer.
-#include "screen/platform/sdl_platform.h"
+#include "screen/platform/sdl/sdl_platform.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -14,12 +14,12 @@
 #include <cstring>
 #include <string>
 
-#include "screen/platform/private/sdl_platform_state.h"
-#include "screen/platform/sdl_keys.h"
-#include "screen/platform/sdl_subsystems.h"
-#include "screen/platform/sdl_video_drivers.h"
-#include "screen/platform/wayland_screen.h"
-#include "screen/platform/x11_screen.h"
+#include "screen/platform/sdl/sdl_platform_state.h"
+#include "screen/platform/sdl/keys.h"
+#include "screen/platform/sdl/subsystems.h"
+#include "screen/platform/sdl/video_drivers.h"
+#include "screen/platform/wayland/wayland_window.h"
+#include "screen/platform/x11/x11_screen.h"
 
 // Exported by SDL since 2.0.16, but declared in its header only by later versions.
 extern "C" DECLSPEC void SDLCALL SDL_TLSCleanup(void);

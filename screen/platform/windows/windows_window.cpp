@@ -1,7 +1,7 @@
 // What a window on Windows needs beyond what SDL gives it; SDL's own Windows driver
 // switches the display mode, and X11's and Wayland's calls find nothing to do there
 // (no_x11_wayland.cpp).
-#include "screen/platform/windows_screen.h"
+#include "screen/platform/windows/windows_window.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -3,7 +3,7 @@
 // finds the socket that command line names as descriptor 3, reads the layout from it and
 // waits there. A byte means the program gave the desktop back itself; the socket's end
 // without one means it could not.
-#include "screen/platform/x11_guardian.h"
+#include "screen/platform/x11/x11_guardian.h"
 
 #include <X11/extensions/Xrandr.h>
 #include <fcntl.h>

@@ -13,11 +13,11 @@
 
 #include "screen/base/geometry.h"
 #include "screen/base/picture_place.h"
-#include "screen/platform/private/sdl_platform_state.h"
-#include "screen/platform/sdl_display_modes.h"
-#include "screen/platform/wayland_screen.h"
-#include "screen/platform/windows_screen.h"
-#include "screen/platform/x11_screen.h"
+#include "screen/platform/sdl/sdl_platform_state.h"
+#include "screen/platform/sdl/display_modes.h"
+#include "screen/platform/wayland/wayland_window.h"
+#include "screen/platform/windows/windows_window.h"
+#include "screen/platform/x11/x11_screen.h"
 
 namespace screen {
 namespace {
