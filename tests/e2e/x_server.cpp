@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/scrnsaver.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pwd.h>
@@ -289,9 +290,26 @@ std::vector<std::string> XServer::sessionEnvironment() const {
   return env;
 }
 
-bool XServer::sessionKeys(const std::vector<std::string>& chords) {
+bool XServer::sessionKeys(const std::vector<std::string>& names) {
+  // gnome_remote.py takes each key as its X keysyms in hex, joined by "+" for keys held
+  // together ("ffe9+ff0d" is Alt+Enter).
   std::vector<std::string> argv{"/usr/bin/python3", GNOME_REMOTE, "keys"};
-  argv.insert(argv.end(), chords.begin(), chords.end());
+  for (const std::string& name : names) {
+    std::string chord;
+    std::istringstream parts(name);
+    std::string part;
+    while (std::getline(parts, part, '+')) {
+      const KeySym symbol = part == "alt"     ? XK_Alt_L
+                            : part == "ctrl"  ? XK_Control_L
+                            : part == "shift" ? XK_Shift_L
+                                              : XStringToKeysym(part.c_str());
+      if (symbol == NoSymbol) return false;
+      std::ostringstream hex;
+      hex << std::hex << symbol;
+      chord += (chord.empty() ? "" : "+") + hex.str();
+    }
+    argv.push_back(chord);
+  }
   return runCommand(argv, sessionEnvironment(), Milliseconds(20000)).status == 0;
 }
 
