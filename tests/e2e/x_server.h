@@ -196,6 +196,9 @@ class XServer {
   std::string xauthority_;  // the server's authority file, where it needs one
   // GNOME's session: the monitor's picture through mutter's screen cast.
   Screenshot sessionScreenshot();
+  // GNOME's session: hands a request to the session's first program (gnome_remote.py
+  // hold) and returns its answer, or what kept it from answering.
+  std::string askSession(const std::string& request);
   struct Connection;
   std::unique_ptr<Connection> connection_;
 };
