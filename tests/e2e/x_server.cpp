@@ -218,10 +218,15 @@ Screenshot Screenshot::scaledTo(int newWidth, int newHeight) const {
   return scaled;
 }
 
+// A key is held from xdotool's press to its release, which a busy machine can part by more
+// than the server's repeat delay (660 ms, when xdotool or the server is kept waiting for
+// a processor between the two): the server then repeats the key, as for a person holding
+// it, and a test's one Left becomes two. The servers start with their keys' repeat off
+// (-r), so that the keys a test types are exactly those it sends.
 std::unique_ptr<XServer> XServer::start(const std::string& screenSpec) {
   // -displayfd: the server takes the first free display number and tells which.
   return launch(
-      {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset", "-screen", "0", screenSpec},
+      {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset", "-r", "-screen", "0", screenSpec},
       std::unique_ptr<XServer>(new XServer));
 }
 
@@ -233,7 +238,7 @@ std::unique_ptr<XServer> XServer::startXorg(const XorgDesktop& desktop) {
   const std::string log = server->scratch_ + "/xorg.log";
   std::ofstream(config) << xorgConfiguration(desktop);
   return launch({"Xorg", "-config", config, "-logfile", log, "-displayfd", "3", "-nolisten", "tcp",
-                 "-noreset"},
+                 "-noreset", "-r"},
                 std::move(server));
 }
 
