@@ -95,7 +95,10 @@ class Desktop : public ProgramTest {
     if (!scaled_) return cells(monitorLeft_, 0);
     const Screenshot shot = server->screenshot();
     const std::optional<ShotRect> place = findScaledPicture(shot);
-    return place ? measurePicture(shot, *place).cells : CellGrid{};
+    if (!place) return CellGrid{};
+    const PictureFigures figures = measurePicture(shot, *place);
+    noteSeen(figures.cells, figures.place.x, figures.place.y);
+    return figures.cells;
   }
 
   // Waits until the complete frame and the prompt show at the screen's top left. Weston
@@ -960,7 +963,10 @@ class ScaledPicture : public ProgramTest {
         [&] {
           const Screenshot shot = server->screenshot();
           const std::optional<ShotRect> place = findScaledPicture(shot);
-          if (place) figures = measurePicture(shot, *place);
+          if (place) {
+            figures = measurePicture(shot, *place);
+            noteSeen(figures->cells, figures->place.x, figures->place.y);
+          }
           return (figures && done(*figures)) || programEnded();
         },
         Milliseconds(60000));

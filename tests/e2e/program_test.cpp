@@ -236,10 +236,14 @@ std::optional<WindowInfo> ProgramTest::waitForWindow(
 
 support::CellGrid ProgramTest::cells(int left, int top) {
   const Screenshot shot = server->screenshot();
-  seen_.cells = support::CellGrid::fromPicture(shot.pixels, shot.width, top, left);
+  noteSeen(support::CellGrid::fromPicture(shot.pixels, shot.width, top, left), left, top);
+  return *seen_.cells;
+}
+
+void ProgramTest::noteSeen(const support::CellGrid& grid, int left, int top) {
+  seen_.cells = grid;
   seen_.cellsAt = {left, top};
   seen_.cellsWhen = std::chrono::steady_clock::now();
-  return *seen_.cells;
 }
 
 std::optional<support::CellGrid> ProgramTest::waitForFrame(int left, int top, int depth,

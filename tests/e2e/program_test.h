@@ -23,10 +23,12 @@ namespace e2e {
 
 // The program's window title: its file name.
 inline const std::string ProgramTitle = "combinaciones";
-// How long a test waits for what a person would see. The build for the program under
-// wine sets a longer one: wine's server and its X11 driver start before the program.
+// How long a test waits for what a person would see: a wait ends as soon as it shows, so a
+// long limit costs nothing but on a busy machine, where a nested compositor's first
+// picture can take more than 5 s. The builds for the program under wine and under
+// emulation set the same.
 #ifndef E2E_WAIT_MILLISECONDS
-#define E2E_WAIT_MILLISECONDS 5000
+#define E2E_WAIT_MILLISECONDS 20000
 #endif
 constexpr Milliseconds WaitTimeout(E2E_WAIT_MILLISECONDS);
 
@@ -106,6 +108,8 @@ class ProgramTest : public ::testing::Test {
       Milliseconds timeout = WaitTimeout);
   // The screen read as cells, with the picture's top-left corner at (left, top).
   support::CellGrid cells(int left, int top);
+  // Notes cells read otherwise (from an enlarged picture) as what the test saw last.
+  void noteSeen(const support::CellGrid& grid, int left, int top);
   // The cells once the complete frame shows at (left, top); nothing on timeout.
   std::optional<support::CellGrid> waitForFrame(int left, int top, int depth,
                                                 Milliseconds timeout = WaitTimeout);
