@@ -16,7 +16,11 @@
   var keyboardButton = document.getElementById('keyboard');
   var shown = document.getElementById('shown');
   var insets = document.getElementById('insets');
-  var threadsFile = document.currentScript && document.currentScript.dataset.threadsFile;
+  // What the build tells the page through its script element (web/site.cmake): the
+  // threads' own file, and whether the program needs WebAssembly SIMD.
+  var built = document.currentScript ? document.currentScript.dataset : {};
+  var threadsFile = built.threadsFile;
+  var needsSimd = built.simd !== 'no';
   var pictureShown = false;
   var running = false;  // from the program's first picture to its end
   // The program's line input, as the program tells it (Module.lineInput).
@@ -358,9 +362,9 @@
       cannotRun('Este navegador no ejecuta WebAssembly: combinaciones no puede funcionar en él.');
       return false;
     }
-    var simd = false;
+    var simd = !needsSimd;
     try {
-      simd = WebAssembly.validate(SimdModule);
+      simd = simd || WebAssembly.validate(SimdModule);
     } catch (e) {
       simd = false;
     }

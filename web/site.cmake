@@ -28,6 +28,13 @@ if(EMSCRIPTEN_VERSION VERSION_LESS 3.1.58)
   set(ThreadsFile combinaciones.worker.js)
   list(APPEND program_files ${ThreadsFile})
 endif()
+# Whether the page checks for WebAssembly SIMD: a build without it (cmake/web.cmake) runs
+# where SIMD is missing.
+if(COMBINACIONES_WEB_SIMD)
+  set(WebSimd yes)
+else()
+  set(WebSimd no)
+endif()
 # The page's and the manifest's theme colour is the screen's background (lister/lister.h).
 file(STRINGS ${CMAKE_SOURCE_DIR}/lister/lister.h background_line
      REGEX "ColourValue ScreenBackground = 0x[0-9A-Fa-f]+;")

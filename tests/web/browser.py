@@ -17,6 +17,7 @@ import faulthandler
 import os
 import re
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -28,7 +29,6 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.common.exceptions import TimeoutException, WebDriverException
-from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 import bidi
@@ -61,16 +61,31 @@ def check(condition, what):
         raise Failure(what)
 
 
+class OutOfTime(Exception):
+    pass
+
+
 def run_case(case, limit_seconds=240):
     """Runs one case, case(), and prints how it ended ("passed", or "FAILED: " and why);
-    returns the exit status for it. A case that hangs shows where, and ends, before
-    CTest's own limit ends it unseen."""
-    faulthandler.dump_traceback_later(limit_seconds, exit=True)
+    returns the exit status for it. A case that hangs shows where, and ends, its browsers
+    and their servers with it, before CTest's own limit ends it unseen."""
+    def out_of_time(*_):
+        faulthandler.dump_traceback()
+        raise OutOfTime()
+    signal.signal(signal.SIGALRM, out_of_time)
+    signal.alarm(limit_seconds)
+    # Should even the browsers' ending hang: the process ends all the same.
+    faulthandler.dump_traceback_later(limit_seconds + 40, exit=True)
     try:
         case()
     except Failure as failure:
         print("FAILED: %s" % failure)
         return 1
+    except OutOfTime:
+        print("FAILED: the case took longer than %d s" % limit_seconds)
+        return 1
+    finally:
+        signal.alarm(0)
     print("passed")
     return 0
 
@@ -423,7 +438,8 @@ class Firefox(Engine):
             var args = Array.prototype.slice.call(arguments);
             return new Promise(function (resolve) {
               args.push(resolve);
-              (function () {""" + script + "\n}).apply(null, args);\n});\n}", args)
+              (function () {
+                var done = arguments[arguments.length - 1];""" + script + "\n}).apply(null, args);\n});\n}", args)
 
     def console(self):
         """Every console message so far: (level, text), errors as SEVERE."""
@@ -519,38 +535,43 @@ class WebKit(Selenium):
     """One WebKitGTK MiniBrowser, driven by WebKitWebDriver, in a window on an Xvfb of its
     own. WebKitGTK keeps SharedArrayBuffer off even in an isolated page; JavaScriptCore's
     own switch (the environment's JSC_useSharedArrayBuffer) turns it on, as Safari has it,
-    unless shared_memory is False. Its console goes to the browser's output, read back
-    from there."""
+    unless shared_memory is False. Its console is not read (console()). Its screenshots never come on Xvfb (WebKitWebDriver waits for a rendering
+    update that a window there does not get): the screen is read from the canvas's own
+    pixels."""
 
     name = "webkit"
 
     def __init__(self, build_dir, before_load=None, from_canvas=False, shared_memory=True):
         from selenium.webdriver.webkitgtk.options import Options as WebKitOptions
         from selenium.webdriver.webkitgtk.service import Service as WebKitService
-        from selenium.webdriver.webkitgtk.webdriver import WebDriver as WebKitDriver
         check(before_load is None, "WebKit's driver runs no script before a page's own")
         self.build_dir = build_dir
-        self.from_canvas = from_canvas
+        self.from_canvas = True
         self.profile = tempfile.mkdtemp(prefix="combinaciones-webkit-")
         self.x = Xvfb()
         self.driver = None
+        self.service = None
         self.logfile = os.path.join(self.profile, "webkit.log")
         environment = dict(os.environ, DISPLAY=self.x.display, HOME=self.profile,
                            XDG_CACHE_HOME=os.path.join(self.profile, "cache"),
                            XDG_DATA_HOME=os.path.join(self.profile, "data"),
-                           WEBKIT_DISABLE_COMPOSITING_MODE="1")
+                           WEBKIT_DISABLE_DMABUF_RENDERER="1")
         environment.pop("WAYLAND_DISPLAY", None)
         if shared_memory:
             environment["JSC_useSharedArrayBuffer"] = "1"
         options = WebKitOptions()
         options.binary_location = MINIBROWSER
         options.add_argument("--automation")
-        options.add_argument("--enable-write-console-messages-to-stdout=true")
         options.add_argument("--enable-fullscreen=true")
         options.overlay_scrollbars_enabled = True
         try:
-            self.driver = WebKitDriver(options=options, service=WebKitService(
-                "/usr/bin/WebKitWebDriver", log_path=self.logfile, env=environment))
+            # The driver, started here with the browser's environment (selenium's own
+            # WebKitGTK class passes none), and a session of it.
+            self.service = WebKitService("/usr/bin/WebKitWebDriver", log_path=self.logfile,
+                                         env=environment)
+            self.service.start()
+            self.driver = webdriver.Remote(command_executor=self.service.service_url,
+                                           options=options)
             self.driver.set_page_load_timeout(60)
             self.driver.set_window_size(1024, 900)
         except BaseException:
@@ -563,36 +584,19 @@ class WebKit(Selenium):
             if self.driver:
                 self.driver.quit()
         finally:
+            if self.service:
+                self.service.stop()
             self.x.close()
             shutil.rmtree(self.profile, ignore_errors=True)
 
     def console(self):
-        """Every console message so far, from the browser's output: (level, text), errors
-        as SEVERE."""
-        self.log = []
-        with open(self.logfile, errors="replace") as log:
-            for line in log:
-                found = re.match(r"CONSOLE (\w+) (\w+) (.*)", line.rstrip("\n"))
-                if found:
-                    level = "SEVERE" if found.group(2) == "ERROR" else found.group(2)
-                    self.log.append((level, found.group(3)))
-        return self.log
+        """None: neither WebKitWebDriver nor the browser's own switch (which writes the
+        console to its output, but not for the windows the driver opens) gives the console
+        here."""
+        return None
 
     def set_viewport(self, width, height):
         self.driver.set_window_size(width, height)
-
-    def screenshot(self, left=None, top=None, width=800, height=600):
-        if left is None:
-            shot = self.driver.find_element(By.ID, "canvas").screenshot_as_png
-        else:
-            shot = self.driver.get_screenshot_as_png()
-        w, h, rgb = decode_png(shot)
-        if left is not None:
-            rgb = b"".join(rgb[(y * w + left) * 3:(y * w + left + width) * 3]
-                           for y in range(top, top + height))
-            w, h = width, height
-        assert (w, h) == (width, height), (w, h)
-        return rgb
 
 
 BROWSERS = {"chromium": Browser, "firefox": Firefox, "webkit": WebKit}
@@ -648,7 +652,8 @@ def ended_line(browser, timeout=TIMEOUT):
 
 
 def errors(browser):
-    return [text for level, text in browser.console() if level == "SEVERE"]
+    """The console's errors so far (none where the browser's console cannot be read)."""
+    return [text for level, text in browser.console() or [] if level == "SEVERE"]
 
 
 def summary(count, n):
