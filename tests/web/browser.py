@@ -416,8 +416,11 @@ class Firefox(Engine):
             self.navigation_errors.append(str(error))
 
     def reload(self):
-        self.session.command("browsingContext.reload", {"context": self.context,
-                                                        "wait": "none"})
+        try:
+            self.session.command("browsingContext.reload", {"context": self.context,
+                                                            "wait": "none"})
+        except bidi.BidiError as error:
+            self.navigation_errors.append(str(error))
 
     def _call(self, declaration, args):
         result = self.session.command("script.callFunction", {

@@ -215,13 +215,17 @@ def no_shared_memory_although_isolated(build, server):
 
 
 def reload_twice(build, server):
-    """The first visit (the program running, a digit typed), then the browser's own reload
-    (its toolbar's, not the page's location.reload()), twice: each time the page loads
-    again, isolated, with the prompt back and empty, and takes a key."""
+    """The first visit (the program running, a digit typed, the service worker's copy kept
+    and the page taken over by it), then the browser's own reload (its toolbar's, not the
+    page's location.reload()), twice: each time the page loads again, isolated, with the
+    prompt back and empty, and takes a key."""
     with open_browser(build) as browser:
         browser.open(server.url)
         wait_for_frame(browser)
         type_and_see(browser, ["4"], "4")
+        # The first visit done: the service worker has the site's copy and the page.
+        check(wait_until(lambda: browser.js("return !!navigator.serviceWorker.controller;"),
+                         TIMEOUT), "no service worker took the page")
         for time_ in ("first", "second"):
             browser.js("window.beforeTheReload = true;")
             browser.reload()
