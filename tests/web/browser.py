@@ -599,7 +599,12 @@ class WebKit(Selenium):
         return None
 
     def set_viewport(self, width, height):
-        self.driver.set_window_size(width, height)
+        """The window sized so that its page has width x height (the window's size counts
+        its frame and bars)."""
+        window = self.driver.get_window_size()
+        inner = self.js("return [window.innerWidth, window.innerHeight];")
+        self.driver.set_window_size(width + window["width"] - inner[0],
+                                    height + window["height"] - inner[1])
 
 
 BROWSERS = {"chromium": Browser, "firefox": Firefox, "webkit": WebKit}
