@@ -14,7 +14,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser import (  # noqa: E402
-    PROMPT, TIMEOUT, Failure, check, current_engine, ended_line, errors, main, open_browser,
+    PROMPT, TIMEOUT, Failure, check, current_engine, echo, ended_line, errors, main,
+    open_browser,
     rows_when, summary, type_and_see, wait_for_frame, wait_until)
 
 
@@ -269,6 +270,7 @@ def browser_keys(build, server):
         browser.open(server.url)
         wait_for_frame(browser)
         type_and_see(browser, ["5"], "5")
+        browser.js("testKeys = [];")
         keys = [("F5", False), ("r", True), ("t", True), ("n", True), ("w", True),
                 ("l", True), ("F11", False), ("+", True), ("-", True), ("0", True)]
         for key, control in keys:
@@ -287,7 +289,7 @@ def browser_keys(build, server):
         check([kept for _, _, kept in seen[len(keys):]] == [True, True],
               "Tab and Backspace are not the program's: %s" % seen[len(keys):])
         # None of the browser's keys typed anything: Tab's spaces and Backspace left "5".
-        rows = rows_when(browser, lambda r: r[3].rstrip().endswith("5"))
+        rows = rows_when(browser, lambda r: echo(r).strip() == "5")
         check(rows, "the line after the browser's keys")
 
 
