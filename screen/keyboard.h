@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string_view>
 
-#include "screen/keys.h"
+#include "screen/base/keys.h"
 #include "screen/text.h"
 
 namespace screen {
