@@ -25,6 +25,9 @@ namespace {
 
 constexpr auto PassPause = std::chrono::milliseconds(10);
 constexpr int EventsPerPass = 64;
+// The longest rest of the display thread while nothing happens. An ending (a signal) has
+// no way to wake it from inside its handler, so it is acted on within this time.
+constexpr int RestLimitMs = 500;
 
 // ---------------------------------------------------------------------------------------
 // Endings: what asks the program to end from outside (screen/system/program.h)
@@ -63,7 +66,10 @@ DisplayForm otherForm(DisplayForm form) {
 //
 // The display thread (screen/system/display_thread.h) runs one state machine in its ticks:
 // the window brought up at the first, a refresh pass at each, and the window taken down at
-// the first after the display is told to close, an ending comes or no form is left.
+// the first after the display is told to close, an ending comes or no form is left. A pass
+// that finds nothing to do (no event, no line to copy) puts the thread to rest: it then
+// sleeps until the window has an event or the program's thread wakes it (wake), which the
+// first change after the rest does.
 class OpenDisplay : public DisplayState {
  public:
   OpenDisplay(std::unique_ptr<Platform> platform, DisplayForm requested, std::string title)
@@ -78,7 +84,8 @@ class OpenDisplay : public DisplayState {
     std::future<bool> up = started_.get_future();
     running_.store(true, std::memory_order_release);
     displayThreadRuns = true;
-    thread_.start([this] { return tick(); }, PassPause);
+    thread_.start([this] { return tick(); }, PassPause,
+                  [this] { return platform_->waitForEvent(RestLimitMs); });
     return up.get();
   }
 
@@ -86,7 +93,15 @@ class OpenDisplay : public DisplayState {
   // next tick (whichever way the run ends) and this waits for it.
   ~OpenDisplay() {
     running_.store(false, std::memory_order_release);
+    wake();
     thread_.finish();
+  }
+
+  // Ends the display thread's rest, or the next one. From the program's thread, which
+  // clears `resting` under the display lock first, so that one rest is woken once.
+  void wake() {
+    platform_->wake();
+    thread_.wake();
   }
 
   // The flags drawing sets: those of the page lines when the work page is the shown one,
@@ -95,8 +110,8 @@ class OpenDisplay : public DisplayState {
   void beep() { platform_->beep(); }
 
  private:
-  // One tick of the display thread: false once the window is down and no tick is to follow.
-  bool tick() {
+  // One tick of the display thread: what is to follow it.
+  DisplayThread::Next tick() {
     if (!begun_) {
       begun_ = true;
       up_ = bringUp();
@@ -107,12 +122,10 @@ class OpenDisplay : public DisplayState {
         started_.set_value(true);
       }
     }
-    if (up_ && goesOn()) {
-      refreshPass();
-      return true;
-    }
+    if (up_ && goesOn())
+      return refreshPass() ? DisplayThread::Next::Tick : DisplayThread::Next::Rest;
     finish();
-    return false;
+    return DisplayThread::Next::End;
   }
 
   bool goesOn() const {
@@ -225,7 +238,8 @@ class OpenDisplay : public DisplayState {
     }
   }
 
-  void refreshPass();
+  // One pass; false when it found nothing to do, and the thread rests.
+  bool refreshPass();
 
   // Set before the display thread starts, read by it alone:
   std::unique_ptr<Platform> platform_;
@@ -249,7 +263,7 @@ std::unique_ptr<OpenDisplay> display;
 bool titleKnown = false;
 std::string title;
 
-void OpenDisplay::refreshPass() {
+bool OpenDisplay::refreshPass() {
   WindowEvent events[EventsPerPass];
   const auto waitStart = std::chrono::steady_clock::now();
   displayLock.lockForDisplay();
@@ -264,10 +278,15 @@ void OpenDisplay::refreshPass() {
   for (int i = 0; i < count; ++i) handleEvent(events[i]);
   const auto [first, last] = copyChangedLines();
   // Under the lock, so that the line is read as the program's thread left it, uncopied.
-  if (lineInputChanged) {
+  const bool lineTold = lineInputChanged;
+  if (lineTold) {
     platform_->showLineInput(lineInput);
     lineInputChanged = false;
   }
+  // Nothing came and nothing changed: the thread rests, and the program's thread, which
+  // sees this under the lock, wakes it at its next change.
+  const bool busy = count > 0 || first <= last || lineTold;
+  resting.store(!busy, std::memory_order_relaxed);
   displayLock.unlockForDisplay();
   // The surface belongs to this thread, so it can reach the screen outside the lock.
   if (first <= last) platform_->present(first, last);
@@ -276,6 +295,7 @@ void OpenDisplay::refreshPass() {
                           .count(),
                       std::memory_order_relaxed);
   passCount.fetch_add(1, std::memory_order_relaxed);
+  return busy;
 }
 
 }  // namespace
@@ -326,9 +346,17 @@ void closeDisplay() {
 }
 
 DrawTarget displayDrawTarget() {
-  if (!display) return DrawTarget{nullptr, nullptr, &displayLock, nullptr};
-  return DrawTarget{display->page(display->work), display->flagsForDrawing(), &displayLock,
-                    &soundBeep};
+  if (!display) return DrawTarget{nullptr, nullptr, &displayLock, nullptr, nullptr, nullptr};
+  return DrawTarget{display->page(display->work),
+                    display->flagsForDrawing(),
+                    &displayLock,
+                    &soundBeep,
+                    &display->resting,
+                    &wakeDisplay};
+}
+
+void wakeDisplay() {
+  if (display) display->wake();
 }
 
 void lockDisplay() {
@@ -361,7 +389,9 @@ void setLineInput(bool reading, std::string&& line, int row, int column) {
   input.row = row;
   input.column = column;
   display->lineInputChanged = true;
+  const bool wasResting = display->resting.exchange(false, std::memory_order_relaxed);
   displayLock.unlockForProgram();
+  if (wasResting) display->wake();
 }
 
 void soundBeep() {

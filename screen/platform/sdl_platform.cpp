@@ -10,6 +10,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -28,6 +29,21 @@ namespace screen {
 namespace {
 
 constexpr int MaxCodesPerEvent = 8;
+constexpr int PollingRestMs = 10;
+
+// Whether SDL's wait for an event sleeps on the window system until one comes or is pushed:
+// with X11, Wayland and Windows from SDL 2.0.22 on (earlier ones poll on some of them).
+bool waitsForEvents() {
+  SDL_version linked;
+  SDL_GetVersion(&linked);
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (SDL_VERSIONNUM(linked.major, linked.minor, linked.patch) < SDL_VERSIONNUM(2, 0, 22) ||
+      driver == nullptr)
+    return false;
+  for (const char* sleeping : {"x11", "wayland", "windows"})
+    if (std::strcmp(driver, sleeping) == 0) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -64,6 +80,11 @@ bool SdlPlatform::start(const std::string& title) {
   // none left, no display.
   if (!startVideo()) return false;
   videoStarted_ = true;
+  waitsForEvents_ = waitsForEvents();
+  {
+    const std::lock_guard lock(wakeMutex_);
+    wakeable_ = true;
+  }
   if (onX11()) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, trueColorVisualId().c_str());
     // X's own events, to see the window destroyed by another client (SDL tells nothing of
@@ -82,6 +103,10 @@ bool SdlPlatform::start(const std::string& title) {
 }
 
 void SdlPlatform::stop() {
+  {
+    const std::lock_guard lock(wakeMutex_);
+    wakeable_ = false;
+  }
   beforeVideoStops();
   if (videoStarted_) {
     SDL_StopTextInput();
@@ -113,6 +138,27 @@ int SdlPlatform::pollEvents(WindowEvent* events, int capacity) {
   while (count < capacity && pendingTaken_ < pending_.size())
     events[count++] = pending_[pendingTaken_++];
   return count;
+}
+
+// SDL sleeps on the window system's connection and wakes when an event comes in or one is
+// pushed; the event stays queued for pollEvents. Where it cannot, its wait would look for
+// events every millisecond: the rest is then a pass's pause, as if something had come.
+bool SdlPlatform::waitForEvent(int timeoutMs) {
+  if (!waitsForEvents_) {
+    SDL_Delay(static_cast<Uint32>(std::min(timeoutMs, PollingRestMs)));
+    return true;
+  }
+  return SDL_WaitEventTimeout(nullptr, timeoutMs) == 1;
+}
+
+// An event of no meaning (translate passes it by): pushing it from another thread wakes
+// SDL's wait, and queued before the wait begins it ends the wait at once.
+void SdlPlatform::wake() {
+  const std::lock_guard lock(wakeMutex_);
+  if (!wakeable_) return;
+  SDL_Event event{};
+  event.type = SDL_USEREVENT;
+  SDL_PushEvent(&event);
 }
 
 void SdlPlatform::showOpenedForm() {

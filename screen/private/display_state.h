@@ -31,6 +31,10 @@ struct DisplayState {
   // the keyboard's line input, and whether it changed since the platform was last told.
   LineInput lineInput;
   bool lineInputChanged = false;
+  // whether the display thread rests: set by a pass that found nothing to do, cleared by
+  // the program's thread as it wakes the thread with a change. Atomic only so that it can
+  // be read outside the lock too; both threads change it under the lock.
+  std::atomic<bool> resting{false};
 
   // What the display thread has done, written by it alone, read by anyone:
   // refresh passes, pixel lines copied to the screen, the longest wait of a pass for

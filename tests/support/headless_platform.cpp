@@ -11,8 +11,11 @@ using screen::PixelFormat;
 using screen::ScreenWidth;
 
 void HeadlessPlatform::Probe::post(WindowEvent event) {
-  std::lock_guard guard(mutex);
-  events.push_back(event);
+  {
+    std::lock_guard guard(mutex);
+    events.push_back(event);
+  }
+  eventCame.notify_all();
 }
 
 std::vector<std::uint32_t> HeadlessPlatform::Probe::picture() {
@@ -82,12 +85,34 @@ void HeadlessPlatform::present(int firstLine, int lastLine) {
 
 int HeadlessPlatform::pollEvents(WindowEvent* events, int capacity) {
   std::lock_guard guard(probe_->mutex);
+  // A wake is an event of its own, as on a window system, and taken with the others.
+  probe_->woken = false;
   int count = 0;
   while (count < capacity && !probe_->events.empty()) {
     events[count++] = probe_->events.front();
     probe_->events.pop_front();
   }
   return count;
+}
+
+// The rest as a window system's: an event posted or a wake ends it, whichever comes first.
+bool HeadlessPlatform::waitForEvent(int timeoutMs) {
+  std::unique_lock guard(probe_->mutex);
+  ++probe_->rests;
+  const bool came = probe_->eventCame.wait_for(guard, std::chrono::milliseconds(timeoutMs), [this] {
+    return probe_->woken || !probe_->events.empty();
+  });
+  if (probe_->woken) ++probe_->wokenRests;
+  probe_->woken = false;
+  return came;
+}
+
+void HeadlessPlatform::wake() {
+  {
+    std::lock_guard guard(probe_->mutex);
+    probe_->woken = true;
+  }
+  probe_->eventCame.notify_all();
 }
 
 void HeadlessPlatform::showLineInput(const screen::LineInput& input) {

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ class SdlPlatform final : public Platform {
   DisplayForm form() const override { return form_; }
   void stop() override;
   int pollEvents(WindowEvent* events, int capacity) override;
+  bool waitForEvent(int timeoutMs) override;
+  void wake() override;
   void beep() override { beeper_.beep(); }
 
   // The target's own.
@@ -139,6 +142,13 @@ class SdlPlatform final : public Platform {
   std::size_t pendingTaken_ = 0;
   // SDL may report one close request twice, as a window close and then as a quit.
   bool closeJustReported_ = false;
+
+  // Whether wake, which comes from other threads, may push its event: from the start of
+  // SDL's video to its stop.
+  std::mutex wakeMutex_;
+  bool wakeable_ = false;
+  // Whether SDL sleeps on the window system until an event comes (waitForEvent).
+  bool waitsForEvents_ = false;
 };
 
 }  // namespace screen
