@@ -22,10 +22,12 @@ struct DisplayThread::Runner {
   std::condition_variable wake;
   bool finishing = false;  // under wakeMutex: no more pauses
 
-  // Pauses until `until`, or less when the display is closing; false when it is.
+  // Pauses until `until`, or less when the display is closing; false when it is. A time
+  // already past costs no sleep (a wait for it would still switch the thread out).
   bool pauseUntil(std::chrono::steady_clock::time_point until) {
     std::unique_lock wakeLock(wakeMutex);
-    wake.wait_until(wakeLock, until, [this] { return finishing; });
+    if (until > std::chrono::steady_clock::now())
+      wake.wait_until(wakeLock, until, [this] { return finishing; });
     return !finishing;
   }
 };
