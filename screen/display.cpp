@@ -17,6 +17,7 @@
 #include "screen/pixels.h"
 #include "screen/platform.h"
 #include "screen/private/display_state.h"
+#include "screen/system/clock.h"
 #include "screen/system/display_thread.h"
 #include "screen/system/program.h"
 
@@ -272,6 +273,7 @@ bool OpenDisplay::refreshPass() {
       std::chrono::duration_cast<std::chrono::nanoseconds>(locked - waitStart).count();
   if (waited > longestWaitNanos.load(std::memory_order_relaxed))
     longestWaitNanos.store(waited, std::memory_order_relaxed);
+  const long long cpuStart = threadCpuNanos();
   // The window's events first, so that what they ask for (a whole picture after a repaint,
   // an activation or a new form) is on the screen at the end of this pass, not the next.
   const int count = platform_->pollEvents(events, EventsPerPass);
@@ -290,11 +292,15 @@ bool OpenDisplay::refreshPass() {
   displayLock.unlockForDisplay();
   // The surface belongs to this thread, so it can reach the screen outside the lock.
   if (first <= last) platform_->present(first, last);
-  passNanos.fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                          std::chrono::steady_clock::now() - locked)
-                          .count(),
-                      std::memory_order_relaxed);
-  passCount.fetch_add(1, std::memory_order_relaxed);
+  const std::int64_t took = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                std::chrono::steady_clock::now() - locked)
+                                .count();
+  passNanos.fetch_add(took, std::memory_order_relaxed);
+  const std::uint64_t pass = passCount.load(std::memory_order_relaxed);
+  const long long cpuEnd = threadCpuNanos();
+  recentPassCpuNanos[pass % RecentPasses].store(
+      static_cast<std::int32_t>(cpuStart < 0 ? -1 : cpuEnd - cpuStart), std::memory_order_relaxed);
+  passCount.store(pass + 1, std::memory_order_release);
   return busy;
 }
 

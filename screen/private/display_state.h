@@ -44,6 +44,10 @@ struct DisplayState {
   std::atomic<std::uint64_t> copiedLineCount{0};
   std::atomic<std::int64_t> longestWaitNanos{0};
   std::atomic<std::int64_t> passNanos{0};
+  // The processor time of the latest passes, from taking the lock to the end of their
+  // present, pass n's at n % RecentPasses (-1 where the system does not count it).
+  static constexpr std::size_t RecentPasses = 4096;
+  std::array<std::atomic<std::int32_t>, RecentPasses> recentPassCpuNanos{};
 };
 
 // The state of the open display; nullptr while none is open. For the program's thread.

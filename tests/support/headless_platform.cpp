@@ -25,7 +25,17 @@ std::vector<std::uint32_t> HeadlessPlatform::Probe::picture() {
 
 std::vector<std::uint32_t> HeadlessPlatform::Probe::screenPixels() {
   std::lock_guard guard(mutex);
-  return scale == 1 ? screen : wholeScreen;
+  if (scale == 1) return screen;
+  if (!scalesItself) return wholeScreen;
+  // Repeated here, where the screen is looked at, as a graphics processor does apart from
+  // the display thread.
+  const int times = scale, width = ScreenWidth * times;
+  std::vector<std::uint32_t> whole(screen.size() * static_cast<std::size_t>(times * times));
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    const auto y = static_cast<int>(i) / width, x = static_cast<int>(i) % width;
+    whole[i] = screen[static_cast<std::size_t>(y / times * ScreenWidth + x / times)];
+  }
+  return whole;
 }
 
 std::vector<screen::LineInput> HeadlessPlatform::Probe::lineInputs() {
@@ -45,6 +55,7 @@ bool HeadlessPlatform::openForm(DisplayForm form) {
   probe_->formOpen = true;
   if (scale_ != probe_->scale) {
     scale_ = std::max(1, probe_->scale.load());
+    scalesItself_ = probe_->scalesItself;
     frame_.assign(static_cast<std::size_t>(PagePixels * scale_ * scale_), 0);
     std::lock_guard guard(probe_->mutex);
     probe_->wholeScreen.assign(frame_.size(), 0);
@@ -57,15 +68,16 @@ void HeadlessPlatform::closeForm() {
 }
 
 Surface HeadlessPlatform::surface() {
-  return Surface{reinterpret_cast<std::uint8_t*>(frame_.data()), ScreenWidth * scale_ * 4,
+  const int written = scalesItself_ ? 1 : scale_;
+  return Surface{reinterpret_cast<std::uint8_t*>(frame_.data()), ScreenWidth * written * 4,
                  PixelFormat::Xrgb8888,
-                 screen::PicturePlace{0, 0, ScreenWidth * scale_, screen::ScreenHeight * scale_}};
+                 screen::PicturePlace{0, 0, ScreenWidth * written, screen::ScreenHeight * written}};
 }
 
 // The frame is the display thread's own; presenting copies it to where tests read it.
 void HeadlessPlatform::present(int firstLine, int lastLine) {
   std::lock_guard guard(probe_->mutex);
-  if (scale_ == 1) {
+  if (scale_ == 1 || scalesItself_) {
     std::copy(frame_.begin() + firstLine * ScreenWidth,
               frame_.begin() + (lastLine + 1) * ScreenWidth,
               probe_->screen.begin() + firstLine * ScreenWidth);

@@ -42,6 +42,10 @@ class HeadlessPlatform : public Platform {
     // Screen pixels a page pixel takes each way, as on a screen whose pixels are smaller
     // than the desktop's points; set before the display opens.
     std::atomic<int> scale{1};
+    // Whether the screen repeats the picture's pixels into those blocks itself, as a
+    // renderer on the graphics processor does: the surface the display writes then stays
+    // 800 x 600. Set before the display opens.
+    std::atomic<bool> scalesItself{false};
 
     void post(WindowEvent event);
     // The picture as shown: XRGB pixels, 800 x 600, read under a lock of its own. At a
@@ -81,6 +85,7 @@ class HeadlessPlatform : public Platform {
   std::shared_ptr<Probe> probe_;
   DisplayForm form_ = DisplayForm::Window;
   int scale_ = 1;
+  bool scalesItself_ = false;
   std::vector<std::uint32_t> frame_ = std::vector<std::uint32_t>(PagePixels);
 };
 
