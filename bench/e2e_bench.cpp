@@ -26,7 +26,7 @@
 #include "e2e/process.h"
 #include "e2e/x_server.h"
 #include "lister/lister.h"
-#include "screen/display.h"
+#include "screen/display/display.h"
 #include "screen/lifecycle.h"
 #include "support/cell_reader.h"
 #include "support/headless_platform.h"

@@ -30,9 +30,10 @@
 #include "bench/painters.h"
 #include "bench/peak_memory.h"
 #include "lister/lister.h"
-#include "screen/display.h"
+#include "screen/display/display.h"
+#include "screen/display/testing.h"
 #include "screen/lifecycle.h"
-#include "screen/testing.h"
+#include "screen/painting.h"
 #include "support/headless_platform.h"
 
 namespace {

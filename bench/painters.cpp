@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "lister/lister.h"
-#include "screen/geometry.h"
-#include "screen/glyphs.h"
+#include "screen/base/geometry.h"
+#include "screen/base/glyphs.h"
 
 namespace bench {
 namespace {

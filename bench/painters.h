@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "screen/geometry.h"
+#include "screen/base/geometry.h"
 
 namespace bench {
 

@@ -20,11 +20,11 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/display.h"
-#include "screen/glyphs.h"
+#include "screen/base/glyphs.h"
+#include "screen/display/display.h"
+#include "screen/display/testing.h"
 #include "screen/keyboard.h"
 #include "screen/lifecycle.h"
-#include "screen/testing.h"
 #include "screen/text.h"
 #include "support/headless_platform.h"
 

@@ -13,7 +13,8 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "screen/testing.h"
+#include "screen/display/testing.h"
+#include "screen/painting.h"
 #include "screen/text.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // its own guardian of the desktop is started with, which the guardian's entry checks and
 // takes over before anything else is done.
 #include "lister/lister.h"
-#include "screen/display.h"
+#include "screen/display/display.h"
 #include "screen/lifecycle.h"
 #include "screen/platform/guardian_entry.h"
 #include "screen/platform/sdl_platform.h"

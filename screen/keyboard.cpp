@@ -7,8 +7,8 @@
 #include <thread>
 #include <utility>
 
-#include "screen/display.h"
-#include "screen/key_queue.h"
+#include "screen/display/display.h"
+#include "screen/display/key_queue.h"
 #include "screen/system/clock.h"
 
 namespace screen {

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "screen/display.h"
-#include "screen/draw_target.h"
+#include "screen/display/display.h"
+#include "screen/display/draw_target.h"
 #include "screen/system/program.h"
 #include "screen/text.h"
 

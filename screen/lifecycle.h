@@ -2,7 +2,7 @@
 // values and drawing into the display's page), closing it, and the end of the program.
 #pragma once
 
-#include "screen/geometry.h"
+#include "screen/base/geometry.h"
 
 namespace screen {
 

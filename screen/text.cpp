@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "screen/cell_painters.h"
-#include "screen/draw_target.h"
-#include "screen/glyphs.h"
+#include "screen/base/glyphs.h"
+#include "screen/display/cell_painters.h"
+#include "screen/display/draw_target.h"
+#include "screen/painting.h"
 #include "screen/system/output.h"
-#include "screen/testing.h"
 
 namespace screen {
 namespace text_internal {

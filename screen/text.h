@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "screen/geometry.h"
+#include "screen/base/geometry.h"
+#include "screen/base/rgb565.h"
 #include "screen/private/text_state.h"
-#include "screen/rgb565.h"
 
 namespace screen {
 

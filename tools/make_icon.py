@@ -5,7 +5,7 @@ The icon is a piece of the program's screen: the screen background, a gradient b
 along the top and the bottom (the bars of rows 3 and 5, green falling from left to
 right), and between them the screen font's "6" in white, magnified in whole pixels.
 
-Writes, from screen/glyphs.cpp and lister/lister.h:
+Writes, from screen/base/glyphs.cpp and lister/lister.h:
   packaging/icons/hicolor/<S>x<S>/apps/combinaciones.png   S = 16 ... 256
   packaging/icons/hicolor/scalable/apps/combinaciones.svg
   packaging/windows/combinaciones.ico                      16, 24, 32, 48, 256 for Windows
@@ -37,10 +37,10 @@ GLYPH = 0x36  # "6"
 
 def read_glyph(code):
     """Pixel rows of one glyph of the screen font, as lists of 0/1, cut to its ink."""
-    with open(os.path.join(ROOT, "screen/glyphs.cpp")) as source:
+    with open(os.path.join(ROOT, "screen/base/glyphs.cpp")) as source:
         match = re.search(r"\{([^}]*)\},\s*// 0x%02X " % code, source.read())
     if not match:
-        sys.exit("glyph 0x%02X not found in screen/glyphs.cpp" % code)
+        sys.exit("glyph 0x%02X not found in screen/base/glyphs.cpp" % code)
     rows = [int(v, 16) for v in match.group(1).split(",")]
     bits = [[(row >> (7 - x)) & 1 for x in range(8)] for row in rows]
     ink_rows = [y for y, row in enumerate(bits) if any(row)]

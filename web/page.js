@@ -140,7 +140,7 @@
   // The phone's keyboard comes up for the page's own editable element, which holds the focus
   // while the program reads its line. A tap anywhere else on the screen is the program's: the
   // space bar during the listing, the key that ends it at the summary (the platform makes it
-  // one, screen/display.cpp).
+  // one, screen/display/display.cpp).
   function bringKeyboard() {
     if (!lineInput.reading) return;
     keys.focus({preventScroll: true});

@@ -42,7 +42,7 @@ endforeach()
 add_custom_command(
   OUTPUT ${web_icon_files}
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/make_icon.py --web ${site_dir}
-  DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_icon.py ${CMAKE_SOURCE_DIR}/screen/glyphs.cpp
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_icon.py ${CMAKE_SOURCE_DIR}/screen/base/glyphs.cpp
           ${CMAKE_SOURCE_DIR}/lister/lister.h
   COMMENT "Drawing the web app's icons"
   VERBATIM)

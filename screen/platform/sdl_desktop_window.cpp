@@ -11,8 +11,8 @@
 #include <optional>
 #include <vector>
 
-#include "screen/geometry.h"
-#include "screen/picture_place.h"
+#include "screen/base/geometry.h"
+#include "screen/base/picture_place.h"
 #include "screen/platform/private/sdl_platform_state.h"
 #include "screen/platform/sdl_display_modes.h"
 #include "screen/platform/wayland_screen.h"

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "screen/geometry.h"
-#include "screen/platform.h"
+#include "screen/base/geometry.h"
+#include "screen/platform/platform.h"
 
 namespace screen {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <span>
 
-#include "screen/codepage.h"
+#include "screen/base/codepage.h"
 
 namespace screen {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <SDL.h>
 
-#include "screen/keys.h"
+#include "screen/base/keys.h"
 
 namespace screen {
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "screen/platform.h"
+#include "screen/platform/platform.h"
 
 namespace screen {
 

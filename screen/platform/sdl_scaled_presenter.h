@@ -4,7 +4,7 @@
 //
 // Full screen: the window covers the output at its own pixels (a high-DPI drawable of
 // 3840 x 2160 at a desktop scale of 2 too), and the picture stands centred on black at
-// the largest whole multiple of 800 x 600 that fits (screen/picture_place.h). The window
+// the largest whole multiple of 800 x 600 that fits (screen/base/picture_place.h). The window
 // form: a high-DPI drawable, the picture at as many pixels per program pixel as the
 // drawable has per point of the window (2 x 2 at 200 %), centred where the drawable is
 // larger than that. Where the renderer is the graphics processor's and the place is a whole
@@ -20,8 +20,8 @@
 
 #include <SDL.h>
 
-#include "screen/picture_place.h"
-#include "screen/platform.h"
+#include "screen/base/picture_place.h"
+#include "screen/platform/platform.h"
 
 namespace screen {
 

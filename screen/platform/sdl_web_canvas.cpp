@@ -5,7 +5,7 @@
 // end) is web_screen.cpp's. Every call here runs on the page's thread, the display's.
 #include <SDL.h>
 
-#include "screen/geometry.h"
+#include "screen/base/geometry.h"
 #include "screen/platform/private/sdl_platform_state.h"
 #include "screen/platform/web_screen.h"
 

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string>
 
-#include "screen/codepage.h"
-#include "screen/geometry.h"
-#include "screen/picture_text.h"
+#include "screen/base/codepage.h"
+#include "screen/base/geometry.h"
+#include "screen/base/picture_text.h"
 
 namespace screen {
 namespace {

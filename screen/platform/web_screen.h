@@ -4,7 +4,7 @@
 // browser grants it), and the program's form follows the page's.
 #pragma once
 
-#include "screen/platform.h"
+#include "screen/platform/platform.h"
 
 namespace screen {
 

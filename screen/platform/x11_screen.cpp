@@ -18,7 +18,7 @@
 #include <optional>
 #include <vector>
 
-#include "screen/platform.h"
+#include "screen/platform/platform.h"
 #include "screen/platform/sdl_display_modes.h"
 #include "screen/platform/x11_guardian.h"
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "screen/geometry.h"
+#include "screen/base/geometry.h"
 
 namespace screen {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "screen/display.h"
+#include "screen/display/display.h"
 #include "screen/keyboard.h"
 #include "screen/lifecycle.h"
 #include "screen/platform/guardian_entry.h"

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "memory/no_memory.h"
-#include "screen/display.h"
+#include "screen/display/display.h"
+#include "screen/display/testing.h"
 #include "screen/keyboard.h"
 #include "screen/lifecycle.h"
-#include "screen/testing.h"
 #include "screen/text.h"
 #include "support/headless_platform.h"
 #include "support/headless_screen.h"

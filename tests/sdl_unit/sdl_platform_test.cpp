@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "screen/platform.h"
+#include "screen/platform/platform.h"
 #include "screen/platform/sdl_platform.h"
 #include "support/environment.h"
 

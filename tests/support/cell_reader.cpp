@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "screen/glyphs.h"
-#include "screen/rgb565.h"
+#include "screen/base/glyphs.h"
+#include "screen/base/rgb565.h"
 
 namespace support {
 namespace {

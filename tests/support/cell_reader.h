@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/geometry.h"
+#include "screen/base/geometry.h"
 
 namespace support {
 

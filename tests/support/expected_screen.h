@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "lister/lister.h"
-#include "screen/geometry.h"
+#include "screen/base/geometry.h"
 
 namespace support {
 

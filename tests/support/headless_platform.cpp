@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "screen/testing.h"
+#include "screen/display/testing.h"
 
 namespace support {
 

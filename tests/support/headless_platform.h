@@ -10,9 +10,9 @@
 #include <mutex>
 #include <vector>
 
-#include "screen/display.h"
-#include "screen/geometry.h"
-#include "screen/platform.h"
+#include "screen/base/geometry.h"
+#include "screen/display/display.h"
+#include "screen/platform/platform.h"
 
 namespace support {
 

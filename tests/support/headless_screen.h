@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "screen/display.h"
+#include "screen/display/display.h"
 #include "screen/lifecycle.h"
 #include "support/headless_platform.h"
 

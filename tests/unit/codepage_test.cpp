@@ -1,7 +1,7 @@
 // Code page 437 and Unicode: typed characters become the bytes whose shapes show them.
 #include <gtest/gtest.h>
 
-#include "screen/codepage.h"
+#include "screen/base/codepage.h"
 
 namespace {
 

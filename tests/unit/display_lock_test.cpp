@@ -1,7 +1,7 @@
 // The display lock alone: the program's thread and the display thread are never inside it
 // together, and the program's thread, held back for a pass, always goes on once the pass is
 // over, however often each takes the lock.
-#include "screen/display_lock.h"
+#include "screen/display/display_lock.h"
 
 #include <gtest/gtest.h>
 

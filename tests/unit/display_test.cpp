@@ -14,12 +14,12 @@
 #include <thread>
 #include <vector>
 
-#include "screen/display.h"
+#include "screen/base/rgb565.h"
+#include "screen/display/display.h"
+#include "screen/display/pixels.h"
+#include "screen/display/testing.h"
 #include "screen/keyboard.h"
 #include "screen/lifecycle.h"
-#include "screen/pixels.h"
-#include "screen/rgb565.h"
-#include "screen/testing.h"
 #include "screen/text.h"
 #include "support/captured_output.h"
 #include "support/cell_reader.h"

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "screen/display.h"
+#include "screen/display/display.h"
+#include "screen/display/testing.h"
 #include "screen/keyboard.h"
 #include "screen/lifecycle.h"
-#include "screen/testing.h"
 #include "screen/text.h"
 #include "support/captured_output.h"
 #include "support/cell_reader.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "screen/picture_place.h"
-#include "screen/pixels.h"
-#include "screen/rgb565.h"
+#include "screen/base/picture_place.h"
+#include "screen/base/rgb565.h"
+#include "screen/display/pixels.h"
 
 namespace {
 

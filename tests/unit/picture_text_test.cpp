@@ -1,4 +1,4 @@
-// The picture read back as text (screen/picture_text.h), from what the headless display
+// The picture read back as text (screen/base/picture_text.h), from what the headless display
 // shows after the text screen has drawn.
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "screen/picture_text.h"
-#include "screen/testing.h"
+#include "screen/base/picture_text.h"
+#include "screen/display/testing.h"
 #include "screen/text.h"
 #include "support/headless_screen.h"
 

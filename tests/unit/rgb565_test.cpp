@@ -1,6 +1,6 @@
 // The 5-6-5 pixel against formulas of its own: packing every 24-bit colour, widening every
 // pixel to 8 bits a component and to 5-5-5, worked out by division and multiplication.
-#include "screen/rgb565.h"
+#include "screen/base/rgb565.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "screen/display.h"
+#include "screen/display/display.h"
 #include "screen/system/clock.h"
 #include "screen/system/display_thread.h"
 #include "screen/system/memory.h"

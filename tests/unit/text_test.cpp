@@ -8,9 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/display.h"
+#include "screen/display/display.h"
+#include "screen/display/testing.h"
 #include "screen/lifecycle.h"
-#include "screen/testing.h"
+#include "screen/painting.h"
 #include "screen/text.h"
 #include "support/captured_output.h"
 #include "support/cell_reader.h"

@@ -6,9 +6,9 @@
 #include <limits>
 #include <string>
 
-#include "screen/display.h"
+#include "screen/display/display.h"
+#include "screen/display/testing.h"
 #include "screen/lifecycle.h"
-#include "screen/testing.h"
 #include "screen/text.h"
 #include "screen/values.h"
 #include "support/cell_reader.h"

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "screen/picture_place.h"
-#include "screen/platform.h"
+#include "screen/base/picture_place.h"
+#include "screen/platform/platform.h"
 #include "screen/platform/sdl_beep.h"
 #include "screen/platform/sdl_keys.h"
 #include "screen/platform/sdl_scaled_presenter.h"

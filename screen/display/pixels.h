@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "screen/geometry.h"
-#include "screen/platform.h"
-#include "screen/rgb565.h"
+#include "screen/base/geometry.h"
+#include "screen/base/rgb565.h"
+#include "screen/platform/platform.h"
 
 namespace screen {
 

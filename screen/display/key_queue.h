@@ -8,7 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "screen/keys.h"
+#include "screen/base/keys.h"
 
 namespace screen {
 

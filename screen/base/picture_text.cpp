@@ -1,13 +1,13 @@
-#include "screen/picture_text.h"
+#include "screen/base/picture_text.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <utility>
 
-#include "screen/codepage.h"
-#include "screen/geometry.h"
-#include "screen/glyphs.h"
+#include "screen/base/codepage.h"
+#include "screen/base/geometry.h"
+#include "screen/base/glyphs.h"
 
 namespace screen {
 namespace {

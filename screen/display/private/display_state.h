@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "screen/geometry.h"
-#include "screen/key_queue.h"
-#include "screen/platform.h"
+#include "screen/base/geometry.h"
+#include "screen/display/key_queue.h"
+#include "screen/platform/platform.h"
 
 namespace screen {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "screen/keys.h"
-#include "screen/picture_place.h"
+#include "screen/base/keys.h"
+#include "screen/base/picture_place.h"
 
 namespace screen {
 

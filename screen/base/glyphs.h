@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "screen/geometry.h"
+#include "screen/base/geometry.h"
 
 namespace screen {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "screen/geometry.h"
-#include "screen/glyphs.h"
-#include "screen/painting_path.h"
+#include "screen/base/geometry.h"
+#include "screen/base/glyphs.h"
+#include "screen/display/painting_path.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>

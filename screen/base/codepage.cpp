@@ -1,4 +1,4 @@
-#include "screen/codepage.h"
+#include "screen/base/codepage.h"
 
 #include <algorithm>
 #include <array>

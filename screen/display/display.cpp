@@ -1,4 +1,4 @@
-#include "screen/display.h"
+#include "screen/display/display.h"
 
 #include <algorithm>
 #include <array>
@@ -10,13 +10,13 @@
 #include <future>
 #include <string>
 
-#include "screen/display_lock.h"
-#include "screen/draw_target.h"
-#include "screen/key_queue.h"
-#include "screen/picture_place.h"
-#include "screen/pixels.h"
-#include "screen/platform.h"
-#include "screen/private/display_state.h"
+#include "screen/base/picture_place.h"
+#include "screen/display/display_lock.h"
+#include "screen/display/draw_target.h"
+#include "screen/display/key_queue.h"
+#include "screen/display/pixels.h"
+#include "screen/display/private/display_state.h"
+#include "screen/platform/platform.h"
 #include "screen/system/clock.h"
 #include "screen/system/display_thread.h"
 #include "screen/system/program.h"

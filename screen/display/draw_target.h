@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "screen/display_lock.h"
-#include "screen/geometry.h"
+#include "screen/base/geometry.h"
+#include "screen/display/display_lock.h"
 
 namespace screen {
 

@@ -1,13 +1,13 @@
 // The operations tests and benchmarks use to look inside the open display or put keys in
 // as its thread does. The program calls none of them; they live apart from the display
 // so that its file holds only what the program runs.
-#include "screen/testing.h"
+#include "screen/display/testing.h"
 
 #include <algorithm>
 #include <cstddef>
 
-#include "screen/display.h"
-#include "screen/private/display_state.h"
+#include "screen/display/display.h"
+#include "screen/display/private/display_state.h"
 
 namespace screen {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "screen/geometry.h"
+#include "screen/base/geometry.h"
 
 namespace screen {
 

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "screen/geometry.h"
+#include "screen/base/geometry.h"
 
 namespace screen {
 

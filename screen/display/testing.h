@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "screen/keys.h"
-#include "screen/painting_path.h"
+#include "screen/base/keys.h"
 
 namespace screen {
 
@@ -37,10 +36,5 @@ std::vector<double> passCpuSeconds(std::uint64_t first);
 void pushKey(KeyCode code);
 // Empties the open display's queue.
 void clearKeys();
-
-// The painting path in use, and a choice of another; a path the processor does not run
-// leaves the plain one in use.
-PaintingPath paintingPath();
-void usePaintingPath(PaintingPath path);
 
 }  // namespace screen

@@ -1,4 +1,4 @@
-#include "screen/cell_painters.h"
+#include "screen/display/cell_painters.h"
 
 #include <initializer_list>
 
