@@ -29,6 +29,8 @@ constexpr int EventsPerPass = 64;
 // The longest rest of the display thread while nothing happens. An ending (a signal) has
 // no way to wake it from inside its handler, so it is acted on within this time.
 constexpr int RestLimitMs = 500;
+// Passes in a row that find nothing to do before the thread rests: half a second.
+constexpr int IdlePassesBeforeRest = 50;
 
 // ---------------------------------------------------------------------------------------
 // Endings: what asks the program to end from outside (screen/system/program.h)
@@ -239,7 +241,7 @@ class OpenDisplay : public DisplayState {
     }
   }
 
-  // One pass; false when it found nothing to do, and the thread rests.
+  // One pass; false when the thread is to rest.
   bool refreshPass();
 
   // Set before the display thread starts, read by it alone:
@@ -250,7 +252,8 @@ class OpenDisplay : public DisplayState {
   bool begun_ = false;  // the first tick has come
   bool up_ = false;     // the window came up at it
   bool active_ = false;
-  bool lost_ = false;  // no form could be set up again
+  bool lost_ = false;   // no form could be set up again
+  int idlePasses_ = 0;  // passes in a row that found nothing to do
   // Shared: the opening's answer, set by the display thread once; and whether the display
   // goes on, cleared by the program's thread to close it.
   std::promise<bool> started_;
@@ -285,10 +288,14 @@ bool OpenDisplay::refreshPass() {
     platform_->showLineInput(lineInput);
     lineInputChanged = false;
   }
-  // Nothing came and nothing changed: the thread rests, and the program's thread, which
-  // sees this under the lock, wakes it at its next change.
+  // Nothing came and nothing changed for a while: the thread rests, and the program's
+  // thread, which sees this under the lock, wakes it at its next change. The while keeps
+  // the passes going through what a window system settles after a change without an event
+  // of its own (a compositor's new drawable size, seen only by looking at each pass).
   const bool busy = count > 0 || first <= last || lineTold;
-  resting.store(!busy, std::memory_order_relaxed);
+  idlePasses_ = busy ? 0 : idlePasses_ + 1;
+  const bool rests = idlePasses_ > IdlePassesBeforeRest;
+  resting.store(rests, std::memory_order_relaxed);
   displayLock.unlockForDisplay();
   // The surface belongs to this thread, so it can reach the screen outside the lock.
   if (first <= last) platform_->present(first, last);
@@ -301,7 +308,7 @@ bool OpenDisplay::refreshPass() {
   recentPassCpuNanos[pass % RecentPasses].store(
       static_cast<std::int32_t>(cpuStart < 0 ? -1 : cpuEnd - cpuStart), std::memory_order_relaxed);
   passCount.store(pass + 1, std::memory_order_release);
-  return busy;
+  return !rests;
 }
 
 }  // namespace

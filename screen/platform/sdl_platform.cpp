@@ -144,6 +144,9 @@ int SdlPlatform::pollEvents(WindowEvent* events, int capacity) {
 // pushed; the event stays queued for pollEvents. Where it cannot, its wait would look for
 // events every millisecond: the rest is then a pass's pause, as if something had come.
 bool SdlPlatform::waitForEvent(int timeoutMs) {
+  // Events this platform made itself during the pass (a new drawable size is a repaint)
+  // wait for the next one, not for the window system.
+  if (pendingTaken_ < pending_.size()) return true;
   if (!waitsForEvents_) {
     SDL_Delay(static_cast<Uint32>(std::min(timeoutMs, PollingRestMs)));
     return true;

@@ -329,10 +329,10 @@ TEST_F(Display, PassesCopyChangedLinesToTheScreen) {
   EXPECT_GT(screen::displayStats().linesCopied, 0u);
 }
 
-// With nothing changing and no event coming, the display thread rests instead of passing
-// every 10 ms; a drawing wakes it (not the rest's time running out), and reaches the
-// screen; so does an event. Counted, not timed: at the 10 ms rhythm the half second below
-// holds some fifty passes.
+// With nothing changing and no event coming, the display thread rests after a while
+// instead of passing every 10 ms; a drawing wakes it (not the rest's time running out),
+// and reaches the screen; so does an event. Counted, not timed: at the 10 ms rhythm the
+// half second below holds some fifty passes.
 TEST_F(Display, AtRestTheThreadSleepsUntilAChangeOrAnEventWakesIt) {
   screen::openScreen();
   ASSERT_TRUE(screen::screenReady());
@@ -347,10 +347,12 @@ TEST_F(Display, AtRestTheThreadSleepsUntilAChangeOrAnEventWakesIt) {
     return testing::AssertionSuccess();
   };
   ASSERT_TRUE(waitFor([&] { return shownPicture().text(2, 1, 5) == "Antes"; }, "first drawing"));
-  ASSERT_TRUE(waitFor([&] { return probe->rests > 0; }, "a rest"));
 
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
+    // The thread passes on for a while after a change before it rests.
+    const int restsBefore = probe->rests;
+    ASSERT_TRUE(waitFor([&] { return probe->rests > restsBefore; }, "a rest after the change"));
     const std::uint64_t restingPasses = screen::displayStats().passes;
     std::this_thread::sleep_for(500ms);
     EXPECT_LE(screen::displayStats().passes - restingPasses, 3u) << "passes while at rest";
