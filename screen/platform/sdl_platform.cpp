@@ -32,7 +32,10 @@ constexpr int MaxCodesPerEvent = 8;
 constexpr int PollingRestMs = 10;
 
 // Whether SDL's wait for an event sleeps on the window system until one comes or is pushed:
-// with X11, Wayland and Windows from SDL 2.0.22 on (earlier ones poll on some of them).
+// with X11 and Windows from SDL 2.0.22 on (earlier ones poll). Not with Wayland: there SDL
+// 2.26's wait, which libdecor shares, can leave a full-screen window without its first
+// picture (weston: black, now and then, until a key comes), so the display thread passes
+// every 10 ms there as it always did.
 bool waitsForEvents() {
   SDL_version linked;
   SDL_GetVersion(&linked);
@@ -40,7 +43,7 @@ bool waitsForEvents() {
   if (SDL_VERSIONNUM(linked.major, linked.minor, linked.patch) < SDL_VERSIONNUM(2, 0, 22) ||
       driver == nullptr)
     return false;
-  for (const char* sleeping : {"x11", "wayland", "windows"})
+  for (const char* sleeping : {"x11", "windows"})
     if (std::strcmp(driver, sleeping) == 0) return true;
   return false;
 }
