@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The web program against the native one, in one run (a benchmark, not a test):
 
-  - n = 49: the time the program shows on its summary, in headless Chromium and natively
-    (build/bench/e2e_bench, the real program under Xvfb), each `runs` times;
+  - n = 49: the time the program shows on its summary, in headless Chromium, in Firefox
+    ESR and WebKitGTK (tests/web/browser.py; WebKit with its shared memory switched on)
+    and natively (build/bench/e2e_bench, the real program under Xvfb), each `runs` times;
   - the page's weight: every file the page loads, as served and gzip-compressed (what a web
     host's compression sends);
   - the time to the frame: from the start of the page's loading to the first animation frame
@@ -26,9 +27,11 @@ The end of a listing is watched through a few pixels of the canvas's summary lin
 screenshots, which would take the page's thread and the machine's processors away from
 the listing), and the summary is then read from the canvas's own pixels.
 
-usage: bench/web_bench.py [runs, default 3] [--no-phone] [--site DIR]
+usage: bench/web_bench.py [runs, default 3] [--no-phone] [--site DIR] [--engines LIST]
        (after scripts/build web and scripts/build default e2e_bench combinaciones; --site
-       serves another site folder than build-web/site, a build of other flags)"""
+       serves another site folder than build-web/site, a build of other flags; --engines,
+       the other engines whose n = 49 runs beside Chromium's, default firefox,webkit, may
+       be empty)"""
 import base64
 import functools
 import gzip
@@ -42,7 +45,7 @@ from urllib.parse import urlparse
 here = os.path.dirname(os.path.abspath(__file__))
 root = os.path.dirname(here)
 sys.path.insert(0, os.path.join(root, "tests", "web"))
-from browser import Browser, decode_png, wait_until  # noqa: E402
+from browser import Browser, decode_png, open_browser, wait_until  # noqa: E402
 from site_server import SiteServer  # noqa: E402
 
 WEB_BUILD = os.path.join(root, "build-web")
@@ -148,6 +151,31 @@ def browser_run(server, phone=False):
             canvas_rows(browser)), 30)
         assert rows and rows[33].startswith(" > 13983816 COMBINACIONES"), "no summary"
         return frame_at, float(TIME_LINE.match(rows[35]).group(1)), passes, loaded, long_tasks
+
+
+# The summary's last line has ink (as INSTRUMENT's benchSummaryShown), set up after the
+# page has loaded, for the engines that run no script before the page's.
+SUMMARY_SHOWN = INSTRUMENT[INSTRUMENT.index("  window.benchSummaryShown"):
+                           INSTRUMENT.rindex("})();")]
+
+
+def engine_run(server, engine):
+    """One n = 49 run in a fresh browser of another engine (firefox, webkit; browser.py): the
+    program's seconds."""
+    with open_browser(WEB_BUILD, from_canvas=True, engine_name=engine) as browser:
+        browser.open(server.url)
+        rows = wait_until(lambda: (lambda r: r if r and r[3].rstrip().endswith(
+            "https://www.combinaciones.example/es") else None)(browser.cells()), 60)
+        assert rows, "no prompt in %s" % engine
+        browser.js(SUMMARY_SHOWN)
+        browser.type("49")
+        browser.key("ENTER")
+        assert wait_until(lambda: browser.js("return window.benchSummaryShown();"), 600,
+                          interval=0.25), "no summary in %s" % engine
+        rows = wait_until(lambda: (lambda r: r if r and TIME_LINE.match(r[35]) else None)(
+            browser.cells()), 30)
+        assert rows and rows[33].startswith(" > 13983816 COMBINACIONES"), "no summary"
+        return float(TIME_LINE.match(rows[35]).group(1))
 
 
 # Before the page's own scripts: when the last touch began, and when the ended line showed.
@@ -265,12 +293,20 @@ def main():
         at = arguments.index("--site")
         SITE = os.path.abspath(arguments[at + 1])
         del arguments[at:at + 2]
+    engines = ["firefox", "webkit"]
+    if "--engines" in arguments:
+        at = arguments.index("--engines")
+        engines = [e for e in arguments[at + 1].split(",") if e]
+        del arguments[at:at + 2]
     runs = int(arguments[0]) if arguments else 3
     web, phones, native = [], [], []
+    others = {engine: [] for engine in engines}
     # Alternating, so that the machine's load falls alike on each.
     with SiteServer(SITE) as server:
         for _ in range(runs):
             web.append(browser_run(server))
+            for engine in engines:
+                others[engine].append(engine_run(server, engine))
             if phone:
                 phones.append(browser_run(server, phone=True))
             native.append(native_run())
@@ -281,11 +317,17 @@ def main():
     passes = [p for run in web for p in run[2]]
     print("n = 49, the time the program shows (s), %d runs each:" % runs)
     print("  browser (headless Chromium): %s" % spread(browser_times))
+    for engine, times in others.items():
+        print("  %-28s %s" % ({"firefox": "Firefox ESR (headless):",
+                               "webkit": "WebKitGTK (Xvfb):"}[engine], spread(times)))
     if phones:
         print("  phone (4x slower processor): %s" % spread([run[1] for run in phones]))
     print("  native (Linux, Xvfb):        %s" % spread(native))
     print("  browser / native: %.2f (medians)" %
           (statistics.median(browser_times) / statistics.median(native)))
+    for engine, times in others.items():
+        print("  %s / native: %.2f (medians)" % (engine, statistics.median(times) /
+                                                 statistics.median(native)))
     if phones:
         print("  phone / native: %.2f, phone / browser: %.2f (medians)" % (
             statistics.median([run[1] for run in phones]) / statistics.median(native),

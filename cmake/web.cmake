@@ -6,9 +6,15 @@
 include(${CMAKE_CURRENT_LIST_DIR}/built_sdl.cmake)
 use_built_sdl(web web "the web")
 
-# Shared memory for the worker and the page's thread, and WebAssembly's 16-byte vectors,
-# which the painting code's plain path is written in.
-add_compile_options(-pthread -msimd128)
+# Shared memory for the worker and the page's thread, and WebAssembly's 16-byte vectors
+# (SIMD), which the painting code's plain path is written in. Without them (OFF) the
+# vectors compile to scalar code, for engines older than SIMD (Safari before 16.4, where
+# shared memory came with 15.2); the page checks for them only in a build that has them.
+option(COMBINACIONES_WEB_SIMD "WebAssembly SIMD in the web build" ON)
+add_compile_options(-pthread)
+if(COMBINACIONES_WEB_SIMD)
+  add_compile_options(-msimd128)
+endif()
 add_link_options(-pthread)
 
 # The most the heap may grow to: what the program's memory figures count as the room left.

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "screen/platform/sdl_keys.h"
+#include "screen/platform/sdl/keys.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "screen/display/display.h"
 #include "screen/lifecycle.h"
 #include "screen/platform/guardian_entry.h"
-#include "screen/platform/sdl_platform.h"
+#include "screen/platform/sdl/sdl_platform.h"
 
 int main(int argc, char* argv[]) {
   screen::guardDesktopWhenAsked(argc, argv);

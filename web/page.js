@@ -16,7 +16,11 @@
   var keyboardButton = document.getElementById('keyboard');
   var shown = document.getElementById('shown');
   var insets = document.getElementById('insets');
-  var ReloadedKey = 'combinaciones: reloaded for isolation';
+  // What the build tells the page through its script element (web/site.cmake): the
+  // threads' own file, and whether the program needs WebAssembly SIMD.
+  var built = document.currentScript ? document.currentScript.dataset : {};
+  var threadsFile = built.threadsFile;
+  var needsSimd = built.simd !== 'no';
   var pictureShown = false;
   var running = false;  // from the program's first picture to its end
   // The program's line input, as the program tells it (Module.lineInput).
@@ -49,10 +53,32 @@
 
   // ---------------------------------------------------------------- the screen and its keys
 
+  // The browser's own keys, which the program does not use: reload (F5, Ctrl+R), a new tab
+  // or window, closing the tab, the address bar, full screen (F11), the zoom and moving
+  // between tabs. They never reach the program's keyboard (SDL's), which would keep the
+  // browser from acting on them.
+  var BrowserLetters = 'rtnwlq';
+  var BrowserZoomKeys = ['+', '-', '=', '0', 'Add', 'Subtract'];
+  function browsersKey(event) {
+    if (/^F([1-9]|1[0-2])$/.test(event.key)) return true;
+    if (!(event.ctrlKey || event.metaKey) || event.altKey) return false;
+    if (event.key.length === 1 && BrowserLetters.indexOf(event.key.toLowerCase()) >= 0) {
+      return true;
+    }
+    return BrowserZoomKeys.indexOf(event.key) >= 0 ||
+        ['Tab', 'PageUp', 'PageDown'].indexOf(event.key) >= 0;
+  }
+
+  function onKey(event) {
+    if (browsersKey(event)) event.stopImmediatePropagation();
+  }
+
   // Alt+Enter asks for the browser's full screen, or leaves it; the keys that would only
-  // scroll the page do nothing.
+  // scroll the page do nothing; the browser's own keys are left to the browser.
   function onKeyDown(event) {
-    if (event.key === 'Enter' && event.altKey) {
+    if (browsersKey(event)) {
+      event.stopImmediatePropagation();
+    } else if (event.key === 'Enter' && event.altKey) {
       event.preventDefault();
       if (event.repeat) return;
       if (document.fullscreenElement) {
@@ -68,30 +94,46 @@
     }
   }
 
+  // The line under the screen: its gap and one line of text.
+  var LineRoom = 8 + 24;
+
   function pixels(value) {
     return parseFloat(value) || 0;
   }
 
+  // The room the page has: the width of its initial containing block (the device's width
+  // on a phone, whatever a wider first layout made of innerWidth) and the smaller of its
+  // height and the window's (on a phone the small viewport: the browser's bars shown).
+  function viewport() {
+    var root = document.documentElement;
+    var width = root.clientWidth || window.innerWidth;
+    var height = Math.min(root.clientHeight || window.innerHeight, window.innerHeight);
+    return {width: width, height: height};
+  }
+
   // Where the viewport holds the 800 x 600 screen, it stands in the middle at whole pixels,
-  // as in the desktop's window. In a smaller one it is scaled to the largest 4:3 rectangle
-  // that fits the safe area with room for the line under it. The line goes under the screen.
+  // as in the desktop's window, raised where the line under it would fall off the page. In
+  // a smaller one it is scaled to the largest 4:3 rectangle that fits the safe area with
+  // room for the line under it. The line goes under the screen.
   function place() {
-    var width = window.innerWidth;
-    var height = window.innerHeight;
+    var room = viewport();
+    var width = room.width;
+    var height = room.height;
     var root = document.documentElement.style;
     var box;
     if (width >= 800 && height >= 600) {
-      box = {left: Math.floor((width - 800) / 2), top: Math.floor((height - 600) / 2),
-             width: 800, height: 600};
+      var middle = Math.floor((height - 600) / 2);
+      box = {left: Math.floor((width - 800) / 2),
+             top: Math.max(0, Math.min(middle, height - 600 - LineRoom)), width: 800, height: 600};
     } else {
       var safe = getComputedStyle(insets);
       var left = pixels(safe.paddingLeft);
       var top = pixels(safe.paddingTop);
-      var room = {width: width - left - pixels(safe.paddingRight),
-                  height: height - top - pixels(safe.paddingBottom) - 40};
-      var w = Math.max(0, Math.min(room.width, room.height * 4 / 3));
-      box = {left: left + (room.width - w) / 2, top: top + Math.max(0, (room.height - w * 3 / 4) / 2),
-             width: w, height: w * 3 / 4};
+      var inside = {width: width - left - pixels(safe.paddingRight),
+                    height: height - top - pixels(safe.paddingBottom) - 40};
+      var w = Math.max(0, Math.min(inside.width, inside.height * 4 / 3));
+      box = {left: left + (inside.width - w) / 2,
+             top: top + Math.max(0, (inside.height - w * 3 / 4) / 2), width: w, height: w * 3 / 4};
     }
     root.setProperty('--screen-left', box.left + 'px');
     root.setProperty('--screen-top', box.top + 'px');
@@ -102,9 +144,12 @@
 
   function setUpScreen() {
     window.addEventListener('keydown', onKeyDown, true);
+    window.addEventListener('keyup', onKey, true);
+    window.addEventListener('keypress', onKey, true);
     place();
     window.addEventListener('resize', place);
     window.addEventListener('orientationchange', place);
+    if (window.visualViewport) window.visualViewport.addEventListener('resize', place);
     canvas.addEventListener('mousedown', function () { canvas.focus(); });
     canvas.focus();
   }
@@ -305,33 +350,77 @@
 
   // ---------------------------------------------------------------- the checks
 
-  // Whether the browser runs WebAssembly at all; if not, says so.
+  // The smallest module with one WebAssembly SIMD instruction (i8x16.splat): the build's
+  // painting is written in 16-byte vectors, which a browser without them cannot compile.
+  var SimdModule = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3,
+                                   2, 1, 0, 10, 10, 1, 8, 0, 65, 0, 253, 15, 253, 98, 11]);
+
+  // Whether the browser runs WebAssembly, with its 16-byte vectors; if not, says which of
+  // the two it lacks.
   function browserCanRun() {
-    if (typeof WebAssembly === 'object' && typeof WebAssembly.instantiate === 'function') {
-      return true;
+    if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+      cannotRun('Este navegador no ejecuta WebAssembly: combinaciones no puede funcionar en él.');
+      return false;
     }
-    cannotRun('Este navegador no ejecuta WebAssembly: combinaciones no puede funcionar en él.');
-    return false;
+    var simd = !needsSimd;
+    try {
+      simd = simd || WebAssembly.validate(SimdModule);
+    } catch (e) {
+      simd = false;
+    }
+    if (!simd) {
+      cannotRun('Este navegador no tiene las instrucciones vectoriales de WebAssembly ' +
+                '(WebAssembly SIMD), que combinaciones necesita: hace falta un navegador más ' +
+                'reciente (Chrome o Edge 91, Firefox 89, Safari 16.4 o posteriores).');
+      return false;
+    }
+    return true;
   }
 
   // ---------------------------------------------------------------- the isolation
 
+  // The page's load that follows its own reload for isolation carries a mark, the time of
+  // that reload, in the tab's sessionStorage. The mark is read and dropped as each load
+  // starts, so it never outlives the one load it was set for: a later reload (the browser's
+  // own, a hard one past the service worker) starts afresh.
+  var ReloadedKey = 'combinaciones: reloaded for isolation';
+  var ReloadMarkSeconds = 30;
+
+  function takeReloadMark() {
+    var mark = Number(sessionStorage.getItem(ReloadedKey));
+    sessionStorage.removeItem(ReloadedKey);
+    var since = Date.now() - mark;
+    return mark > 0 && since >= 0 && since < ReloadMarkSeconds * 1000;
+  }
+
   // Whether the page is cross-origin isolated, and so has the shared memory the program's two
   // threads need. When it is not, the site's service worker (isolation.js) adds the headers
   // that make it so where the server does not send them, and the page loads once more
-  // through it; where that cannot be, or has been tried already, the page says so.
+  // through it; where that cannot be, or has been tried already, the page says why.
   function isolated() {
-    if (window.crossOriginIsolated && typeof SharedArrayBuffer !== 'undefined') {
-      sessionStorage.removeItem(ReloadedKey);
-      return true;
+    var justReloaded = takeReloadMark();
+    if (window.crossOriginIsolated) {
+      if (typeof SharedArrayBuffer === 'function') return true;
+      // Isolated, and still no shared memory: the browser lacks it (WebKit's without its
+      // switch), and no reload brings it.
+      cannotRun('Este navegador no tiene memoria compartida (SharedArrayBuffer), aunque la ' +
+                'página está aislada: combinaciones no puede funcionar en él.');
+      return false;
     }
     var canIsolate = 'serviceWorker' in navigator && window.isSecureContext &&
         (location.protocol === 'http:' || location.protocol === 'https:');
-    if (!canIsolate || sessionStorage.getItem(ReloadedKey)) {
-      sessionStorage.removeItem(ReloadedKey);
+    if (!canIsolate) {
       cannotRun('Esta página no puede usar memoria compartida (hace falta servirla por ' +
                 'http o https, con las cabeceras de aislamiento o con su service worker): ' +
                 'combinaciones no puede funcionar aquí.');
+      return false;
+    }
+    if (justReloaded) {
+      // Loaded again through the service worker a moment ago, and still not isolated.
+      say('Este navegador no aísla la página con las cabeceras que le pone su service ' +
+          'worker (no tiene memoria compartida): combinaciones no puede funcionar aquí sin ' +
+          'un servidor que envíe las cabeceras de aislamiento.', 'Volver a cargar');
+      console.log('Error setting video mode!');
       return false;
     }
     reloadThroughServiceWorker();
@@ -339,19 +428,34 @@
   }
 
   function reloadThroughServiceWorker() {
+    function failed() {
+      say('No se ha podido preparar la página (su service worker no ha arrancado): ' +
+          'combinaciones no puede funcionar aquí.', 'Volver a cargar');
+      console.log('Error setting video mode!');
+    }
+    function reloadOnce() {
+      sessionStorage.setItem(ReloadedKey, String(Date.now()));
+      location.reload();
+      // A reload that never comes (a browser busy with a navigation of its own) leaves no
+      // black page and no mark behind: the line says so, with the way to load again.
+      setTimeout(function () {
+        sessionStorage.removeItem(ReloadedKey);
+        failed();
+      }, ReloadMarkSeconds * 1000 / 2);
+    }
     navigator.serviceWorker.register('isolation.js').then(function (registration) {
       var worker = registration.installing || registration.waiting || registration.active;
-      function reloadOnce() {
-        sessionStorage.setItem(ReloadedKey, '1');
-        location.reload();
-      }
       if (worker.state === 'activated') return reloadOnce();
       worker.addEventListener('statechange', function () {
-        if (worker.state === 'activated') reloadOnce();
+        if (worker.state === 'activated') {
+          reloadOnce();
+        } else if (worker.state === 'redundant') {
+          failed();
+        }
       });
     }).catch(function () {
-      cannotRun('Esta página no puede usar memoria compartida: combinaciones no puede ' +
-                'funcionar aquí.');
+      cannotRun('Esta página no puede usar memoria compartida (el navegador no deja ' +
+                'registrar su service worker): combinaciones no puede funcionar aquí.');
     });
   }
 
@@ -363,7 +467,7 @@
       canvas: canvas,
       print: function (text) { console.log(text); },
       printErr: function (text) { console.warn(text); },
-      // Called by the program (screen/platform/web_screen.cpp, screen/system/program_web.cpp).
+      // Called by the program (screen/platform/web/web_screen.cpp, screen/system/program_web.cpp).
       pictureShown: function () {
         pictureShown = true;
         running = true;
@@ -392,7 +496,8 @@
           return;
         }
         say('El programa ha terminado.', 'Volver a empezar');
-        document.getElementById('again').focus();
+        // Enter starts again; the page does not move for it.
+        document.getElementById('again').focus({preventScroll: true});
       },
       onAbort: function () {
         running = false;
@@ -401,12 +506,44 @@
         say('El programa se ha detenido por un error.', 'Volver a empezar');
       },
     };
-    var program = document.createElement('script');
-    program.src = 'combinaciones.js';
-    program.onerror = function () {
-      cannotRun('No se ha podido cargar el programa (combinaciones.js).');
-    };
-    document.body.appendChild(program);
+    programCopies().then(function (copies) {
+      // Each thread's worker starts from these copies rather than from the files' addresses.
+      Module.mainScriptUrlOrBlob = copies.program;
+      if (copies.worker) {
+        var workerUrl = URL.createObjectURL(copies.worker);
+        Module.locateFile = function (path, prefix) {
+          return path === threadsFile ? workerUrl : prefix + path;
+        };
+      }
+      var program = document.createElement('script');
+      program.src = 'combinaciones.js';
+      program.onerror = function () {
+        cannotRun('No se ha podido cargar el programa (combinaciones.js).');
+      };
+      document.body.appendChild(program);
+    }, function () {
+      cannotRun('No se ha podido cargar el programa (combinaciones.js): ' +
+                (navigator.onLine === false ? 'no hay red.' : 'el servidor no responde.'));
+    });
+  }
+
+  // The program's files that its threads' workers load. WebKit fetches a worker's scripts
+  // past the page's service worker, from the network, so with no network they would fail:
+  // the page fetches them itself, from the service worker's copy where there is one, and
+  // the workers start from those copies. The threads' start-up has a file of its own
+  // (combinaciones.worker.js) only in builds of Emscripten before 3.1.58: the page's
+  // script element names it (web/site.cmake).
+  function programCopies() {
+    function copy(name) {
+      return fetch(name).then(function (response) {
+        if (!response.ok) throw new Error(name + ': ' + response.status);
+        return response.blob();
+      });
+    }
+    var worker = threadsFile ? copy(threadsFile) : Promise.resolve(null);
+    return Promise.all([copy('combinaciones.js'), worker]).then(function (both) {
+      return {program: both[0], worker: both[1]};
+    });
   }
 
   setUpScreen();

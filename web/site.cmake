@@ -18,6 +18,23 @@ foreach(file IN LISTS site_sources)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/${file} ${site_dir}/${file} COPYONLY)
   list(APPEND site_files ${site_dir}/${file})
 endforeach()
+# The program's files, copied in after each link. Emscripten before 3.1.58 (Debian 12 has
+# 3.1.6) writes the threads' start-up into a worker file of its own; later ones (Debian
+# 13 has 3.1.69) start the threads from combinaciones.js itself.
+set(program_files combinaciones.js combinaciones.wasm)
+# The page's script element names the threads' file, which the page hands their workers.
+set(ThreadsFile "")
+if(EMSCRIPTEN_VERSION VERSION_LESS 3.1.58)
+  set(ThreadsFile combinaciones.worker.js)
+  list(APPEND program_files ${ThreadsFile})
+endif()
+# Whether the page checks for WebAssembly SIMD: a build without it (cmake/web.cmake) runs
+# where SIMD is missing.
+if(COMBINACIONES_WEB_SIMD)
+  set(WebSimd yes)
+else()
+  set(WebSimd no)
+endif()
 # The page's and the manifest's theme colour is the screen's background (lister/lister.h).
 file(STRINGS ${CMAKE_SOURCE_DIR}/lister/lister.h background_line
      REGEX "ColourValue ScreenBackground = 0x[0-9A-Fa-f]+;")
@@ -47,13 +64,6 @@ add_custom_command(
   COMMENT "Drawing the web app's icons"
   VERBATIM)
 
-# The program's files, copied in after each link. Emscripten before 3.1.58 (Debian 12 has
-# 3.1.6) writes the threads' start-up into a worker file of its own; later ones (Debian
-# 13 has 3.1.69) start the threads from combinaciones.js itself.
-set(program_files combinaciones.js combinaciones.wasm)
-if(EMSCRIPTEN_VERSION VERSION_LESS 3.1.58)
-  list(APPEND program_files combinaciones.worker.js)
-endif()
 set(program_copies "")
 foreach(file IN LISTS program_files)
   list(APPEND program_copies ${site_dir}/${file})

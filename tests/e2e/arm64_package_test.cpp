@@ -44,9 +44,7 @@ class Arm64Package : public ProgramTest {
 TEST_F(Arm64Package, InstallsWithAptInAFreshRootAndRunsToTheSummary) {
   // Packed from what the ARM build built, as `cpack -G DEB` in it does.
   const CommandResult packed =
-      runShell(std::string(COMBINACIONES_CPACK) + " --config '" + COMBINACIONES_ARM64_CPACK_CONFIG +
-                   "' -G DEB -D CPACK_CMAKE_GENERATOR=Ninja -B " + shellQuoted(scratch_ / "out"),
-               Milliseconds(120000));
+      packDeb(COMBINACIONES_CPACK, COMBINACIONES_ARM64_CPACK_CONFIG, scratch_ / "out");
   ASSERT_EQ(packed.status, 0) << packed.output;
   const fs::path deb =
       scratch_ / "out" / ("combinaciones_" + std::string(COMBINACIONES_VERSION) + "_arm64.deb");
@@ -72,22 +70,7 @@ TEST_F(Arm64Package, InstallsWithAptInAFreshRootAndRunsToTheSummary) {
             "install ok installed arm64");
 
   // The installed program, from inside the root, on this machine's X server.
-  ASSERT_TRUE(startServer("800x600x16"));
-  program =
-      Process::start({"chroot", root().string(), "/usr/bin/combinaciones"}, server->environment());
-  ASSERT_TRUE(program);
-  const std::optional<support::CellGrid> grid = waitForFrame(0, 0, 16);
-  ASSERT_TRUE(grid) << "no frame; " << program->output() << program->errors();
-  ASSERT_TRUE(waitForWindow());
-  ASSERT_TRUE(server->type("7"));
-  ASSERT_TRUE(server->key("Return"));
-  const std::string summary = " > 7 COMBINACIONES POSIBLES DE 7 ELEMENTOS TOMADOS DE 6 EN 6";
-  ASSERT_TRUE(waitUntil([&] { return cells(0, 0).text(34, 1, 60) == summary; }))
-      << cells(0, 0).rowText(34);
-  EXPECT_EQ(cells(0, 0).text(12, 2, 12), "020304050607");
-  ASSERT_TRUE(server->key("x"));
-  EXPECT_EQ(program->waitForExit(WaitTimeout), 0) << program->errors();
-  EXPECT_EQ(program->output(), "");
+  expectRunsToTheEnd({"chroot", root().string(), "/usr/bin/combinaciones"});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The program on desktops as people have them: Xorg with its dummy video driver, which
 // switches display modes as a monitor's driver does, with and without a window manager
-// (openbox); weston, a Wayland compositor, nested in Xvfb; and keys typed the moment the
+// (openbox); the Wayland desktops, weston and sway nested in Xvfb and GNOME's session, in
+// one table with a hook for what each does of its own; and keys typed the moment the
 // window appears. Each test keeps one server and runs the program on it several times.
 #include <sys/resource.h>
 
@@ -94,7 +95,10 @@ class Desktop : public ProgramTest {
     if (!scaled_) return cells(monitorLeft_, 0);
     const Screenshot shot = server->screenshot();
     const std::optional<ShotRect> place = findScaledPicture(shot);
-    return place ? measurePicture(shot, *place).cells : CellGrid{};
+    if (!place) return CellGrid{};
+    const PictureFigures figures = measurePicture(shot, *place);
+    noteSeen(figures.cells, figures.place.x, figures.place.y);
+    return figures.cells;
   }
 
   // Waits until the complete frame and the prompt show at the screen's top left. Weston
@@ -151,8 +155,6 @@ class Desktop : public ProgramTest {
   // A listing that runs long enough to be seen running between two screenshots however
   // fast the program lists: 1,120,529,256 entries (n = 49 can end within a second).
   static constexpr const char* LongListing = "99";
-
-  bool summaryShown() { return topLeftCells().rowText(34).starts_with(" > "); }
 
   // The listing runs: its grid shows entries and the summary has not come.
   bool listingRuns() {
@@ -220,10 +222,8 @@ TEST_F(Desktop, WithoutWindowManagerFullScreenAndEveryEnd) {
   ASSERT_TRUE(window);
   EXPECT_EQ(window->x, 0);
   EXPECT_EQ(window->y, 0);
-  ASSERT_TRUE(enterCount("7"));
-  ASSERT_TRUE(waitUntil([&] { return summaryShown(); }));
-  EXPECT_EQ(topLeftCells().rowText(34).substr(0, 30), " > 7 COMBINACIONES POSIBLES DE");
-  ASSERT_TRUE(server->key("x"));
+  ASSERT_TRUE(listSeven([&] { return topLeftCells(); }));
+  expectKeyEnds();
   expectDesktopBack(0, "a key after the summary");
 
   ASSERT_TRUE(startFullScreen(24));
@@ -304,7 +304,7 @@ TEST_F(Desktop, WithoutAnEightHundredWideModeTheWindowForm) {
   ASSERT_TRUE(server->type("8"));
   ASSERT_TRUE(server->key("Return"));
   ASSERT_TRUE(waitUntil([&] { return cells(112, 84).rowText(34).starts_with(" > 28 "); }));
-  ASSERT_TRUE(server->key("x"));
+  expectKeyEnds();
   expectDesktopBack(0, "a key after the summary");
   expectScreenSaverBack();
 }
@@ -334,9 +334,8 @@ TEST_F(Desktop, TwoMonitorsThePrimaryOnTheRight) {
 
     ASSERT_TRUE(startFullScreen(24)) << with;
     EXPECT_EQ(server->currentMode("DUMMY0"), left) << with;
-    ASSERT_TRUE(enterCount("7"));
-    ASSERT_TRUE(waitUntil([&] { return summaryShown(); })) << with;
-    ASSERT_TRUE(server->key("x"));
+    ASSERT_TRUE(listSeven([&] { return topLeftCells(); })) << with;
+    expectKeyEnds();
     expectLayoutBack(0, "a key after the summary" + with);
 
     ASSERT_TRUE(startFullScreen(24)) << with;
@@ -404,10 +403,8 @@ TEST_F(Desktop, UnderWindowManagerOtherWindowsStayWhereTheyAre) {
   // The window manager has acted on the switch once it has handled what came after it.
   ASSERT_TRUE(server->settleWindowManager());
   expectEyesStay("during the run");
-  ASSERT_TRUE(enterCount("7"));
-  ASSERT_TRUE(waitUntil([&] { return summaryShown(); }));
-  ASSERT_TRUE(server->key("x"));
-  EXPECT_EQ(program->waitForExit(WaitTimeout), 0) << program->errors();
+  ASSERT_TRUE(listSeven([&] { return topLeftCells(); }));
+  expectKeyEnds();
   EXPECT_EQ(server->currentMode(), "1920x1080");
   ASSERT_TRUE(server->settleWindowManager());
   expectEyesStay("after the run");
@@ -610,7 +607,7 @@ TEST_F(Desktop, WindowDestroyedByAnotherClientIsSetUpAgain) {
     ASSERT_TRUE(server->key("Return"));
     ASSERT_TRUE(waitUntil([&] { return cells(left, top).rowText(34).starts_with(" > 924 "); }))
         << what;
-    ASSERT_TRUE(server->key("x"));
+    expectKeyEnds();
     expectDesktopBack(0, what);
   }
 }
@@ -636,124 +633,12 @@ TEST_F(Desktop, KeysTypedAsTheWindowMapsAreEdited) {
   }
 }
 
-// On Wayland (weston, its output 1024 x 768): full screen switches no mode; the picture
-// stands in the middle of the output, 800 x 600, black around it; Alt+Enter gives a window
-// with the whole picture, under the title bar libdecor draws (weston draws none), and
-// back; n = 7 is listed to its summary and a key ends the run.
-TEST_F(Desktop, OnWayland) {
-  ASSERT_TRUE(startServer("1024x768x24"));
-  ASSERT_TRUE(startWayland());
-  scaled_ = true;
-  ASSERT_TRUE(startFullScreen(24));
-  const Screenshot full = server->screenshot();
-  const std::optional<ShotRect> place = findScaledPicture(full);
-  ASSERT_TRUE(place);
-  EXPECT_EQ(measurePicture(full, *place).place.x, 112);
-  EXPECT_EQ(measurePicture(full, *place).place.y, 84);
-  EXPECT_TRUE(full.linesBlack(0, 83)) << "black above the picture";
-  ASSERT_TRUE(enterCount("7"));
-  ASSERT_TRUE(waitUntil([&] { return summaryShown(); }));
-  const std::string summary = topLeftCells().rowText(34);
-  EXPECT_TRUE(summary.starts_with(" > 7 COMBINACIONES POSIBLES DE 7 ELEMENTOS")) << summary;
-
-  ASSERT_TRUE(server->key("alt+Return"));
-  // The window's picture: anywhere but where the full screen showed it.
-  std::optional<std::pair<int, int>> at;
-  Screenshot shot;
-  ASSERT_TRUE(waitUntil([&] {
-    shot = server->screenshot();
-    at = findPicture(shot);
-    return (at && *at != std::pair(112, 84)) || programEnded();
-  })) << "no window with the picture";
-  expectDrawnTitleBar(shot, at->first, at->second);
-  const std::optional<CellGrid> windowed = waitForFrame(at->first, at->second, 24);
-  ASSERT_TRUE(windowed);
-  EXPECT_EQ(windowed->rowText(34), summary);
-
-  ASSERT_TRUE(server->key("alt+Return"));
-  EXPECT_TRUE(promptAtTopLeft(24));
-  EXPECT_TRUE(waitUntil([&] { return topLeftCells().rowText(34) == summary; }))
-      << topLeftCells().rowText(34);
-  ASSERT_TRUE(server->key("x"));
-  EXPECT_EQ(program->waitForExit(WaitTimeout), 0) << program->errors();
-  EXPECT_EQ(program->output(), "");
-}
-
-// On sway, a Wayland compositor that grants full screen only to a window with a picture
-// and draws window frames itself (through the xdg-decoration protocol): full screen
-// first, then with Alt+Enter the window form with sway's title bar, in its focused
-// colour, above the picture, which stands in the middle of the output's width: in the
-// middle of its tile, black around it (sway 1.7, Debian 12), or floating in the middle
-// of the output (sway 1.10, Debian 13, floats a window of fixed size). The run then goes
-// on as anywhere.
-TEST_F(Desktop, OnSway) {
-  ASSERT_TRUE(startServer("1024x768x24"));
-  ASSERT_TRUE(startWayland(XServer::Compositor::Sway));
-  scaled_ = true;
-  ASSERT_TRUE(startFullScreen(24));
-  ASSERT_TRUE(server->key("alt+Return"));
-  // The window's picture, once it stands in the middle (a tile's size comes after the
-  // window first shows) under a title bar.
-  constexpr std::uint32_t SwayFocusedTitle = 0x285577;
-  const auto titled = [](const Screenshot& shot, std::pair<int, int> at) {
-    for (int y = 0; y < at.second; ++y)
-      if (shot.at(at.first + 400, y) == SwayFocusedTitle) return true;
-    return false;
-  };
-  std::optional<std::pair<int, int>> at;
-  ASSERT_TRUE(waitUntil([&] {
-    const Screenshot shot = server->screenshot();
-    at = findPicture(shot);
-    return (at && at->first == (1024 - 800) / 2 && titled(shot, *at)) || programEnded();
-  })) << "no window with the picture in the middle under a title bar";
-  ASSERT_FALSE(programEnded());
-  ASSERT_TRUE(waitForFrame(at->first, at->second, 24));
-  ASSERT_TRUE(enterCount("7"));
-  EXPECT_TRUE(waitUntil(
-      [&] { return cells(at->first, at->second).rowText(34).starts_with(" > 7 COMBINACIONES"); }));
-  ASSERT_TRUE(server->key("x"));
-  EXPECT_EQ(program->waitForExit(WaitTimeout), 0) << program->errors();
-}
-
-// A Wayland desktop (sway) whose programs have no OpenGL or EGL library at all, as where
-// nothing installed pulled one in (tests/e2e/without_gl): SDL draws into a Wayland window
-// only through a GL renderer, which cannot start there. With the Wayland display alone,
-// the message and status 0, never a crash; with Wayland's driver named before X11's and
-// an X display beside it (as XWayland gives), the program runs on X11 instead.
-TEST_F(Desktop, OnSwayWithoutGl) {
-  ASSERT_TRUE(startServer("1024x768x24"));
-  ASSERT_TRUE(startWayland(XServer::Compositor::Sway));
-  program = Process::start({WITHOUT_GL, COMBINACIONES_PROGRAM}, server->waylandEnvironment());
-  ASSERT_TRUE(program);
-  // The library folders are overlaid before the program starts: a few seconds more on a
-  // busy machine.
-  constexpr Milliseconds StartTimeout = WaitTimeout * 4;
-  const std::optional<int> status = program->waitForExit(StartTimeout);
-  if (status == 77 && program->errors().starts_with("without_gl: "))
-    GTEST_SKIP() << program->errors();
-  EXPECT_EQ(status, 0) << program->errors();
-  EXPECT_EQ(program->output(), "Error setting video mode!\r\n");
-
-  std::vector<std::string> env = server->waylandEnvironment();
-  for (const std::string& entry : server->environment())
-    if (entry.starts_with("DISPLAY=")) env.push_back(entry);
-  env.push_back("SDL_VIDEODRIVER=wayland,x11");
-  program = Process::start({WITHOUT_GL, COMBINACIONES_PROGRAM}, env);
-  ASSERT_TRUE(program);
-  // Xvfb switches no modes: the window form, centred on the X screen, over sway's output.
-  ASSERT_TRUE(waitForFrame(112, 84, 24, StartTimeout));
-  ASSERT_TRUE(server->type("7"));
-  ASSERT_TRUE(server->key("Return"));
-  EXPECT_TRUE(
-      waitUntil([&] { return cells(112, 84).rowText(34).starts_with(" > 7 COMBINACIONES"); }));
-  ASSERT_TRUE(server->key("x"));
-  EXPECT_EQ(program->waitForExit(WaitTimeout), 0) << program->errors();
-}
-
 // GNOME's Wayland session, as Debian and Ubuntu start it: mutter without a screen, one
 // 1920 x 1080 monitor, XWayland beside it, and the program given both DISPLAY and
 // WAYLAND_DISPLAY. Pictures come through mutter's screen cast, a second or two each.
 constexpr int GnomeWidth = 1920, GnomeHeight = 1080;
+// Where the picture stands when it is not enlarged: in the middle of the monitor.
+constexpr int GnomeLeft = (GnomeWidth - 800) / 2, GnomeTop = (GnomeHeight - 600) / 2;
 constexpr Milliseconds SessionTimeout(30000);
 
 // Whether GNOME's session can be started here at all: mutter and a session bus.
@@ -801,120 +686,271 @@ void expectBlackAround(const Screenshot& shot, int left, int top, int width, int
   EXPECT_EQ(others, 0) << "pixels not black around the picture, the first at " << first;
 }
 
-// The program takes the x11 driver through XWayland. Full screen switches no mode there:
-// the window covers the monitor and the picture stands in its middle, 800 x 600, black
-// around it, its pixels exactly the page's; no guardian runs. n = 7 is listed to its
-// summary, Alt+Enter gives mutter's frame with the title, close offered, and a key ends
-// the run with status 0.
-TEST_F(Desktop, OnGnomeThroughXWayland) {
-  if (!gnomeInstalled()) GTEST_SKIP() << "mutter or dbus-daemon is not installed";
-  ASSERT_TRUE(startGnome());
-  ASSERT_TRUE(startProgram());
-  const auto coversMonitor = [](const WindowInfo& w) {
-    return w.x == 0 && w.y == 0 && w.width == GnomeWidth && w.height == GnomeHeight;
-  };
-  ASSERT_TRUE(waitForWindow(coversMonitor, SessionTimeout)) << "no window over the monitor";
-  constexpr int Left = (GnomeWidth - 800) / 2, Top = (GnomeHeight - 600) / 2;
-  ASSERT_TRUE(waitForFrame(Left, Top, 24, SessionTimeout)) << "no frame in the middle";
-  EXPECT_FALSE(guardianOf(program->pid())) << "a guardian runs with no mode switched";
-  ASSERT_TRUE(enterCount("7"));
-  std::optional<CellGrid> grid;
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        grid = cells(Left, Top);
-        return std::regex_match(grid->rowText(36), support::timeLinePattern()) || programEnded();
-      },
-      SessionTimeout))
-      << "no summary; row 34 reads \"" << grid->rowText(34) << "\"";
-  expectSevenListed(*grid);
-  expectBlackAround(server->screenshot(), Left, Top, 800, 600);
-
-  // The window and its picture, read where the window is once mutter has framed it.
-  ASSERT_TRUE(server->key("alt+Return"));
-  std::optional<WindowInfo> window;
-  std::optional<CellGrid> windowed;
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        window = server->findWindow(ProgramTitle);
-        if (!window || window->width != 800 || window->height != 600) return programEnded();
-        windowed = cells(window->x, window->y);
-        return showsFrame(*windowed, 24) || programEnded();
-      },
-      SessionTimeout))
-      << "no window with the picture";
-  ASSERT_FALSE(programEnded());
-  EXPECT_EQ(window->x, Left) << "the window is not centred across the monitor";
-  EXPECT_GT(window->frameHeight, 600) << "mutter gives the window no title bar";
-  const std::vector<std::string> actions =
-      server->windowAtoms(window->id, "_NET_WM_ALLOWED_ACTIONS");
-  EXPECT_NE(std::find(actions.begin(), actions.end(), "_NET_WM_ACTION_CLOSE"), actions.end())
-      << "mutter offers no close button";
-  EXPECT_EQ(windowed->rowText(34), grid->rowText(34));
-
-  ASSERT_TRUE(server->key("x"));
-  EXPECT_EQ(program->waitForExit(WaitTimeout), 0) << program->errors();
-  EXPECT_EQ(program->output(), "");
-}
-
-// With SDL_VIDEODRIVER=wayland the program is a Wayland client of mutter, which draws no
-// frames: its window form has the frame libdecor draws, a title bar with the title and a
-// close button right above the picture; n = 7 is listed to its summary and a key ends the
-// run with status 0. Keys go through mutter, which XWayland's cannot reach.
-TEST_F(Desktop, OnGnomeAsWaylandClient) {
-  if (!gnomeInstalled()) GTEST_SKIP() << "mutter or dbus-daemon is not installed";
-  ASSERT_TRUE(startGnome());
-  ASSERT_TRUE(startProgram({"SDL_VIDEODRIVER=wayland"}));
-  // Full screen first: the picture's empty middle fills the middle of the monitor.
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        return server->screenshot().at(GnomeWidth / 2, GnomeHeight / 2) ==
-                   (lister::ScreenBackground & 0xF8FCF8u) ||
-               programEnded();
-      },
-      SessionTimeout))
-      << "no full-screen picture";
-  ASSERT_TRUE(server->sessionKeys({"ffe9+ff0d"}));
-  std::optional<std::pair<int, int>> at;
-  Screenshot shot;
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        shot = server->screenshot();
-        at = findPicture(shot);
-        return at.has_value() || programEnded();
-      },
-      SessionTimeout))
-      << "no window with the picture";
-  ASSERT_FALSE(programEnded());
-  const auto [left, top] = *at;
-  expectDrawnTitleBar(shot, left, top);
-
-  ASSERT_TRUE(server->sessionKeys({"37", "ff0d"}));
-  std::optional<CellGrid> grid;
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        grid = cells(left, top);
-        return std::regex_match(grid->rowText(36), support::timeLinePattern()) || programEnded();
-      },
-      SessionTimeout))
-      << "no summary; row 34 reads \"" << grid->rowText(34) << "\"";
-  expectSevenListed(*grid);
-  ASSERT_TRUE(server->sessionKeys({"78"}));
-  EXPECT_EQ(program->waitForExit(WaitTimeout), 0) << program->errors();
-  EXPECT_EQ(program->output(), "");
-}
-
-// Wayland desktops at 3840 x 2160 with the output scaled, as a laptop's 4K screen is
-// (200 %, and 150 % on sway, which scales by fractions): full screen is the picture at
-// three times its size, 2400 x 1800, centred on black, each program pixel a uniform 3 x 3
-// block with no colour of a blend; the window form has as many pixels a program pixel as
-// the desktop has a point, a uniform 2 x 2 block at 200 % (at 150 % the 1200 x 900 pixels
-// of its points, repeated by nearest neighbour, no colour of a blend), in the middle of
-// sway's tile. The run goes on to its summary in both forms.
-struct ScaledDesktop {
+// The Wayland desktops, each with its own hooks; the run is the same on all of them. Full
+// screen switches no mode and no guardian runs; Alt+Enter gives the window form with the
+// frame the desktop gives it; n = 7 is listed to its summary (in the form the desktop
+// names), which the other form shows too; and a key ends the run with status 0.
+class WaylandDesktop;
+// Where the picture shows, read as cells; empty when the form did not show as it should.
+using PictureCells = std::function<CellGrid()>;
+struct WaylandCase {
   const char* name;
-  XServer::Compositor compositor;
-  double scale;
+  // GNOME's session, which not every machine can start.
+  bool gnome;
+  // Starts the desktop and the program on it; false when either does not start.
+  std::function<bool(WaylandDesktop&)> start;
+  // Waits for the full-screen form and checks it, then for the window form after
+  // Alt+Enter: where each shows the picture.
+  std::function<PictureCells(WaylandDesktop&)> fullScreen;
+  std::function<PictureCells(WaylandDesktop&)> window;
+  // Lists in the window form rather than in full screen.
+  bool listsInWindow;
+  // What the desktop checks of the summary, and after it (before the key that ends the run).
+  std::function<void(WaylandDesktop&, const CellGrid&)> listed;
+  std::function<void(WaylandDesktop&, const CellGrid&)> after;
+  Milliseconds timeout;
 };
+
+class WaylandDesktop : public Desktop, public testing::WithParamInterface<WaylandCase> {
+ public:
+  static std::vector<WaylandCase> cases();
+};
+
+TEST_P(WaylandDesktop, FullScreenWindowAndSummary) {
+  const WaylandCase& desktop = GetParam();
+  if (desktop.gnome && !gnomeInstalled()) GTEST_SKIP() << "mutter or dbus-daemon is not installed";
+  ASSERT_TRUE(desktop.start(*this));
+  const PictureCells full = desktop.fullScreen(*this);
+  ASSERT_TRUE(full) << "no full-screen picture";
+  EXPECT_FALSE(guardianOf(program->pid())) << "a guardian runs with no mode switched";
+  std::optional<CellGrid> summary;
+  if (!desktop.listsInWindow) {
+    summary = listSeven(full, desktop.timeout);
+    ASSERT_TRUE(summary);
+    desktop.listed(*this, *summary);
+  }
+  ASSERT_TRUE(pressKeys({"alt+Return"}));
+  const PictureCells window = desktop.window(*this);
+  ASSERT_TRUE(window) << "no window with the picture";
+  if (desktop.listsInWindow) {
+    summary = listSeven(window, desktop.timeout);
+    ASSERT_TRUE(summary);
+    desktop.listed(*this, *summary);
+  } else {
+    std::optional<CellGrid> grid;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          grid = window();
+          return (showsFrame(*grid, 24) && grid->rowText(34) == summary->rowText(34)) ||
+                 programEnded();
+        },
+        desktop.timeout))
+        << "the window's row 34 reads \"" << grid->rowText(34) << "\"";
+  }
+  if (desktop.after) desktop.after(*this, *summary);
+  expectKeyEnds();
+}
+
+std::vector<WaylandCase> WaylandDesktop::cases() {
+  const auto nothingMore = [](WaylandDesktop&, const CellGrid&) {};
+  // Weston and sway, nested in Xvfb with an output of 1024 x 768: full screen is the
+  // picture in the middle of the output, 800 x 600, black around it.
+  const auto nested = [](XServer::Compositor compositor) {
+    return [compositor](WaylandDesktop& t) {
+      if (!t.startServer("1024x768x24") || !t.startWayland(compositor)) return false;
+      t.scaled_ = true;
+      return t.startFullScreen(24);
+    };
+  };
+  const auto topLeft = [](WaylandDesktop& t) -> PictureCells {
+    return [&t] { return t.topLeftCells(); };
+  };
+  // The window's picture where it was first found, once it shows the whole frame.
+  const auto cellsAt = [](WaylandDesktop& t, std::pair<int, int> at) -> PictureCells {
+    if (!t.waitForFrame(at.first, at.second, 24, SessionTimeout)) return nullptr;
+    return [&t, at] { return t.cells(at.first, at.second); };
+  };
+  const auto gnome = [](std::vector<std::string> env) {
+    return [env](WaylandDesktop& t) { return t.startGnome() && t.startProgram(env); };
+  };
+  return {
+      // Weston draws no frames: the window has the title bar libdecor draws, anywhere but
+      // where the full screen showed the picture. Alt+Enter goes back to full screen.
+      {"Weston", false, nested(XServer::Compositor::Weston),
+       [=](WaylandDesktop& t) -> PictureCells {
+         const Screenshot full = t.server->screenshot();
+         const std::optional<ShotRect> place = findScaledPicture(full);
+         if (!place) return nullptr;
+         EXPECT_EQ(measurePicture(full, *place).place.x, 112);
+         EXPECT_EQ(measurePicture(full, *place).place.y, 84);
+         EXPECT_TRUE(full.linesBlack(0, 83)) << "black above the picture";
+         return topLeft(t);
+       },
+       [=](WaylandDesktop& t) -> PictureCells {
+         std::optional<std::pair<int, int>> at;
+         Screenshot shot;
+         if (!t.waitUntil([&] {
+               shot = t.server->screenshot();
+               at = findPicture(shot);
+               return (at && *at != std::pair(112, 84)) || t.programEnded();
+             }) ||
+             t.programEnded())
+           return nullptr;
+         expectDrawnTitleBar(shot, at->first, at->second);
+         return cellsAt(t, *at);
+       },
+       false, nothingMore,
+       [](WaylandDesktop& t, const CellGrid& summary) {
+         ASSERT_TRUE(t.server->key("alt+Return"));
+         EXPECT_TRUE(t.promptAtTopLeft(24));
+         EXPECT_TRUE(t.waitUntil([&] {
+           return t.topLeftCells().rowText(34) == summary.rowText(34);
+         })) << t.topLeftCells().rowText(34);
+       },
+       WaitTimeout},
+      // Sway grants full screen only to a window with a picture, and draws window frames
+      // itself (through the xdg-decoration protocol): the window form has sway's title bar,
+      // in its focused colour, above the picture, which stands in the middle of the output's
+      // width: in the middle of its tile, black around it (sway 1.7, Debian 12), or floating
+      // in the middle of the output (sway 1.10, Debian 13, floats a window of fixed size).
+      {"Sway", false, nested(XServer::Compositor::Sway), topLeft,
+       [=](WaylandDesktop& t) -> PictureCells {
+         // Once it stands in the middle (a tile's size comes after the window first shows)
+         // under a title bar.
+         constexpr std::uint32_t SwayFocusedTitle = 0x285577;
+         const auto titled = [](const Screenshot& shot, std::pair<int, int> at) {
+           for (int y = 0; y < at.second; ++y)
+             if (shot.at(at.first + 400, y) == SwayFocusedTitle) return true;
+           return false;
+         };
+         std::optional<std::pair<int, int>> at;
+         if (!t.waitUntil([&] {
+               const Screenshot shot = t.server->screenshot();
+               at = findPicture(shot);
+               return (at && at->first == (1024 - 800) / 2 && titled(shot, *at)) ||
+                      t.programEnded();
+             }) ||
+             t.programEnded()) {
+           ADD_FAILURE() << "no window with the picture in the middle under a title bar";
+           return nullptr;
+         }
+         return cellsAt(t, *at);
+       },
+       true, nothingMore, nullptr, WaitTimeout},
+      // The program takes the x11 driver through XWayland. Full screen: the window covers
+      // the monitor and the picture stands in its middle, 800 x 600, black around it, its
+      // pixels exactly the page's. Alt+Enter gives mutter's frame with the title, close
+      // offered.
+      {"GnomeThroughXWayland", true, gnome({}),
+       [=](WaylandDesktop& t) -> PictureCells {
+         const auto coversMonitor = [](const WindowInfo& w) {
+           return w.x == 0 && w.y == 0 && w.width == GnomeWidth && w.height == GnomeHeight;
+         };
+         EXPECT_TRUE(t.waitForWindow(coversMonitor, SessionTimeout))
+             << "no window over the monitor";
+         EXPECT_TRUE(t.waitForFrame(GnomeLeft, GnomeTop, 24, SessionTimeout))
+             << "no frame in the middle";
+         if (t.HasFailure()) return nullptr;
+         return [&t] { return t.cells(GnomeLeft, GnomeTop); };
+       },
+       [=](WaylandDesktop& t) -> PictureCells {
+         // Read where the window is once mutter has framed it.
+         std::optional<WindowInfo> window;
+         if (!t.waitUntil(
+                 [&] {
+                   window = t.server->findWindow(ProgramTitle);
+                   if (!window || window->width != 800 || window->height != 600)
+                     return t.programEnded();
+                   return showsFrame(t.cells(window->x, window->y), 24) || t.programEnded();
+                 },
+                 SessionTimeout) ||
+             t.programEnded())
+           return nullptr;
+         EXPECT_EQ(window->x, GnomeLeft) << "the window is not centred across the monitor";
+         EXPECT_GT(window->frameHeight, 600) << "mutter gives the window no title bar";
+         const std::vector<std::string> actions =
+             t.server->windowAtoms(window->id, "_NET_WM_ALLOWED_ACTIONS");
+         EXPECT_NE(std::find(actions.begin(), actions.end(), "_NET_WM_ACTION_CLOSE"), actions.end())
+             << "mutter offers no close button";
+         const std::pair<int, int> at(window->x, window->y);
+         return [&t, at] { return t.cells(at.first, at.second); };
+       },
+       false,
+       [](WaylandDesktop& t, const CellGrid& summary) {
+         expectSevenListed(summary);
+         expectBlackAround(t.server->screenshot(), GnomeLeft, GnomeTop, 800, 600);
+       },
+       nullptr, SessionTimeout},
+      // With SDL_VIDEODRIVER=wayland the program is a Wayland client of mutter, which draws
+      // no frames: full screen, the picture's empty middle fills the middle of the monitor;
+      // the window form has the frame libdecor draws, a title bar with the title and a
+      // close button right above the picture. Keys go through mutter.
+      {"GnomeAsWaylandClient", true, gnome({"SDL_VIDEODRIVER=wayland"}),
+       [=](WaylandDesktop& t) -> PictureCells {
+         if (!t.waitUntil(
+                 [&] {
+                   return t.server->screenshot().at(GnomeWidth / 2, GnomeHeight / 2) ==
+                              (lister::ScreenBackground & 0xF8FCF8u) ||
+                          t.programEnded();
+                 },
+                 SessionTimeout) ||
+             t.programEnded())
+           return nullptr;
+         return [&t] { return t.cells(GnomeLeft, GnomeTop); };
+       },
+       [=](WaylandDesktop& t) -> PictureCells {
+         std::optional<std::pair<int, int>> at;
+         Screenshot shot;
+         if (!t.waitUntil(
+                 [&] {
+                   shot = t.server->screenshot();
+                   at = findPicture(shot);
+                   return at.has_value() || t.programEnded();
+                 },
+                 SessionTimeout) ||
+             t.programEnded())
+           return nullptr;
+         expectDrawnTitleBar(shot, at->first, at->second);
+         return [&t, at] { return t.cells(at->first, at->second); };
+       },
+       true, [](WaylandDesktop&, const CellGrid& summary) { expectSevenListed(summary); }, nullptr,
+       SessionTimeout},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WaylandDesktop, testing::ValuesIn(WaylandDesktop::cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A Wayland desktop (sway) whose programs have no OpenGL or EGL library at all, as where
+// nothing installed pulled one in (tests/e2e/without_gl): SDL draws into a Wayland window
+// only through a GL renderer, which cannot start there. With the Wayland display alone,
+// the message and status 0, never a crash; with Wayland's driver named before X11's and
+// an X display beside it (as XWayland gives), the program runs on X11 instead.
+TEST_F(Desktop, OnSwayWithoutGl) {
+  ASSERT_TRUE(startServer("1024x768x24"));
+  ASSERT_TRUE(startWayland(XServer::Compositor::Sway));
+  program = Process::start({WITHOUT_GL, COMBINACIONES_PROGRAM}, server->waylandEnvironment());
+  ASSERT_TRUE(program);
+  // The library folders are overlaid before the program starts: a few seconds more on a
+  // busy machine.
+  constexpr Milliseconds StartTimeout = WaitTimeout * 4;
+  const std::optional<int> status = program->waitForExit(StartTimeout);
+  if (status == 77 && program->errors().starts_with("without_gl: "))
+    GTEST_SKIP() << program->errors();
+  EXPECT_EQ(status, 0) << program->errors();
+  EXPECT_EQ(program->output(), "Error setting video mode!\r\n");
+
+  std::vector<std::string> env = server->waylandEnvironment();
+  for (const std::string& entry : server->environment())
+    if (entry.starts_with("DISPLAY=")) env.push_back(entry);
+  env.push_back("SDL_VIDEODRIVER=wayland,x11");
+  program = Process::start({WITHOUT_GL, COMBINACIONES_PROGRAM}, env);
+  ASSERT_TRUE(program);
+  // Xvfb switches no modes: the window form, centred on the X screen, over sway's output.
+  ASSERT_TRUE(waitForFrame(112, 84, 24, StartTimeout));
+  ASSERT_TRUE(listSeven([&] { return cells(112, 84); }));
+  expectKeyEnds();
+}
 
 // The picture's figures read from screenshots of a desktop that shows it enlarged.
 class ScaledPicture : public ProgramTest {
@@ -927,7 +963,10 @@ class ScaledPicture : public ProgramTest {
         [&] {
           const Screenshot shot = server->screenshot();
           const std::optional<ShotRect> place = findScaledPicture(shot);
-          if (place) figures = measurePicture(shot, *place);
+          if (place) {
+            figures = measurePicture(shot, *place);
+            noteSeen(figures->cells, figures->place.x, figures->place.y);
+          }
           return (figures && done(*figures)) || programEnded();
         },
         Milliseconds(60000));
@@ -943,49 +982,103 @@ bool atSummary(const PictureFigures& f) {
   return f.cells.rowText(34).starts_with(" > 7 COMBINACIONES");
 }
 
-class ScaledWayland : public ScaledPicture, public testing::WithParamInterface<ScaledDesktop> {};
+// Wayland desktops at 3840 x 2160 with the output scaled, as a laptop's 4K screen is
+// (200 %, and 150 % on sway, which scales by fractions), and GNOME's session at 200 %,
+// through XWayland (the session's default; GNOME's settings give X11 programs the scale as
+// Xft.dpi) and as a Wayland client: full screen is the picture at three times its size,
+// 2400 x 1800, centred on black, each program pixel a uniform 3 x 3 block with no colour
+// of a blend; the window form has as many pixels a program pixel as the desktop has a
+// point, a uniform 2 x 2 block at 200 % (at 150 % the 1200 x 900 pixels of its points,
+// repeated by nearest neighbour, no colour of a blend), in the middle of sway's tile. The
+// run goes on to its summary, in the form the desktop names, and a key ends it.
+class ScaledWayland;
+struct ScaledDesktop {
+  const char* name;
+  bool gnome;  // GNOME's session, which not every machine can start
+  // Starts the desktop at 3840 x 2160 and the program on it.
+  std::function<bool(ScaledWayland&)> start;
+  double scale;
+  // Sway places its one window in a tile as wide as the output; the others where they like.
+  bool tiled;
+  bool listsInWindow;
+};
+
+class ScaledWayland : public ScaledPicture, public testing::WithParamInterface<ScaledDesktop> {
+ public:
+  static std::vector<ScaledDesktop> cases();
+};
 
 TEST_P(ScaledWayland, PictureIsWholeBlocksCentred) {
   const ScaledDesktop& desktop = GetParam();
-  ASSERT_TRUE(startServer("3840x2160x24"));
-  ASSERT_TRUE(startWayland(desktop.compositor, desktop.scale));
-  // The pointer where it covers no picture: the compositor draws it into the screen.
-  ASSERT_TRUE(server->xdotool({"mousemove", "3839", "2159"}));
-  ASSERT_TRUE(startProgram());
-  std::optional<PictureFigures> full =
-      pictureWhere([&](const PictureFigures& f) { return f.crispAt(3) && atPrompt(f); });
-  ASSERT_TRUE(full);
-  EXPECT_TRUE(full->crispAt(3) && atPrompt(*full)) << full->describe();
-  EXPECT_EQ(full->place.x, 720) << full->describe();
-  EXPECT_EQ(full->place.y, 180) << full->describe();
-  ASSERT_TRUE(server->type("7"));
-  ASSERT_TRUE(server->key("Return"));
-  full = pictureWhere([&](const PictureFigures& f) { return f.crispAt(3) && atSummary(f); });
-  ASSERT_TRUE(full && atSummary(*full)) << "no summary in full screen";
+  if (desktop.gnome && !gnomeInstalled()) GTEST_SKIP() << "mutter or dbus-daemon is not installed";
+  ASSERT_TRUE(desktop.start(*this));
+  const auto fullScreenAt = [&](const std::function<bool(const PictureFigures&)>& shown) {
+    const std::optional<PictureFigures> full =
+        pictureWhere([&](const PictureFigures& f) { return f.crispAt(3) && shown(f); });
+    ASSERT_TRUE(full) << "no picture";
+    EXPECT_TRUE(full->crispAt(3) && shown(*full)) << full->describe();
+    EXPECT_EQ(full->place.x, 720) << full->describe();
+    EXPECT_EQ(full->place.y, 180) << full->describe();
+  };
+  fullScreenAt(atPrompt);
+  if (HasFatalFailure()) return;
+  if (!desktop.listsInWindow) {
+    ASSERT_TRUE(pressKeys({"7", "Return"}));
+    fullScreenAt(atSummary);
+    if (HasFatalFailure()) return;
+  }
 
-  ASSERT_TRUE(server->key("alt+Return"));
+  ASSERT_TRUE(pressKeys({"alt+Return"}));
   const bool whole = desktop.scale == static_cast<int>(desktop.scale);
   const int width = static_cast<int>(800 * desktop.scale);
-  // Sway places its one window in a tile as wide as the output; weston where it likes.
-  const bool tiled = desktop.compositor == XServer::Compositor::Sway;
-  const auto windowed = [&](const PictureFigures& f) {
-    if (tiled && f.place.x != (3840 - width) / 2) return false;
-    if (whole) return f.crispAt(static_cast<int>(desktop.scale)) && atSummary(f);
+  const auto windowed = [&](const PictureFigures& f,
+                            const std::function<bool(const PictureFigures&)>& shown) {
+    if (desktop.tiled && f.place.x != (3840 - width) / 2) return false;
+    if (whole) return f.crispAt(static_cast<int>(desktop.scale)) && shown(f);
     return f.place.width == width && f.blendedColours == 0;
   };
-  const std::optional<PictureFigures> window = pictureWhere(windowed);
-  ASSERT_TRUE(window);
-  EXPECT_TRUE(windowed(*window)) << window->describe()
-                                 << (tiled ? ", in the middle of the tile" : "");
-  ASSERT_TRUE(server->key("x"));
-  EXPECT_EQ(program->waitForExit(WaitTimeout), 0) << program->errors();
+  const auto windowAt = [&](const std::function<bool(const PictureFigures&)>& shown) {
+    const std::optional<PictureFigures> window =
+        pictureWhere([&](const PictureFigures& f) { return windowed(f, shown); });
+    ASSERT_TRUE(window) << "no window";
+    EXPECT_TRUE(windowed(*window, shown))
+        << window->describe() << (desktop.tiled ? ", in the middle of the tile" : "");
+  };
+  if (desktop.listsInWindow) {
+    windowAt(atPrompt);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(pressKeys({"7", "Return"}));
+  }
+  windowAt(atSummary);
+  if (HasFatalFailure()) return;
+  expectKeyEnds();
 }
 
-INSTANTIATE_TEST_SUITE_P(FourK, ScaledWayland,
-                         testing::Values(ScaledDesktop{"SwayAt2", XServer::Compositor::Sway, 2},
-                                         ScaledDesktop{"WestonAt2", XServer::Compositor::Weston, 2},
-                                         ScaledDesktop{"SwayAt1_5", XServer::Compositor::Sway,
-                                                       1.5}),
+std::vector<ScaledDesktop> ScaledWayland::cases() {
+  const auto nested = [](XServer::Compositor compositor, double scale) {
+    return [compositor, scale](ScaledWayland& t) {
+      if (!t.startServer("3840x2160x24") || !t.startWayland(compositor, scale)) return false;
+      // The pointer where it covers no picture: the compositor draws it into the screen.
+      return t.server->xdotool({"mousemove", "3839", "2159"}) && t.startProgram();
+    };
+  };
+  const auto gnome = [](std::vector<std::string> env) {
+    return [env](ScaledWayland& t) {
+      if (!t.startGnome("3840x2160", 2)) return false;
+      t.server->setResources("Xft.dpi:\t192\n");
+      return t.startProgram(env);
+    };
+  };
+  return {
+      {"SwayAt2", false, nested(XServer::Compositor::Sway, 2), 2, true, false},
+      {"WestonAt2", false, nested(XServer::Compositor::Weston, 2), 2, false, false},
+      {"SwayAt1_5", false, nested(XServer::Compositor::Sway, 1.5), 1.5, true, false},
+      {"GnomeAt2ThroughXWayland", true, gnome({}), 2, false, false},
+      {"GnomeAt2AsWaylandClient", true, gnome({"SDL_VIDEODRIVER=wayland"}), 2, false, true},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(FourK, ScaledWayland, testing::ValuesIn(ScaledWayland::cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // An X11 desktop that gives its scale to X11 programs as Xft.dpi, as GNOME and KDE do
@@ -1023,51 +1116,6 @@ INSTANTIATE_TEST_SUITE_P(XftDpi, X11Scaled,
                                          X11Scale{"At192OnAScreenTooSmall", "1280x1024x24", 192,
                                                   1}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// GNOME's session at 200 % on a 3840 x 2160 monitor, through XWayland (the session's
-// default) and as a Wayland client: full screen is the picture at three times its size,
-// 2400 x 1800, centred, each program pixel a uniform 3 x 3 block; the window form is
-// 1600 x 1200, each program pixel a uniform 2 x 2 block. Each run goes on to its summary
-// and ends with status 0.
-TEST_F(ScaledPicture, OnGnomeAt200) {
-  if (!gnomeInstalled()) GTEST_SKIP() << "mutter or dbus-daemon is not installed";
-  ASSERT_TRUE(startGnome("3840x2160", 2));
-  const auto fullScreenAt = [&](const std::function<bool(const PictureFigures&)>& shown) {
-    const std::optional<PictureFigures> full =
-        pictureWhere([&](const PictureFigures& f) { return f.crispAt(3) && shown(f); });
-    ASSERT_TRUE(full) << "no picture";
-    EXPECT_TRUE(full->crispAt(3) && shown(*full)) << full->describe();
-    EXPECT_EQ(full->place.x, 720) << full->describe();
-    EXPECT_EQ(full->place.y, 180) << full->describe();
-  };
-
-  // GNOME's settings give X11 programs the scale as Xft.dpi.
-  server->setResources("Xft.dpi:\t192\n");
-  ASSERT_TRUE(startProgram());
-  fullScreenAt(atPrompt);
-  ASSERT_TRUE(server->type("7"));
-  ASSERT_TRUE(server->key("Return"));
-  fullScreenAt(atSummary);
-  ASSERT_TRUE(server->key("alt+Return"));
-  std::optional<PictureFigures> window =
-      pictureWhere([&](const PictureFigures& f) { return f.crispAt(2) && atSummary(f); });
-  ASSERT_TRUE(window && window->crispAt(2) && atSummary(*window))
-      << (window ? window->describe() : "no window");
-  ASSERT_TRUE(server->key("x"));
-  EXPECT_EQ(program->waitForExit(WaitTimeout), 0) << program->errors();
-
-  ASSERT_TRUE(startProgram({"SDL_VIDEODRIVER=wayland"}));
-  fullScreenAt(atPrompt);
-  ASSERT_TRUE(server->sessionKeys({"ffe9+ff0d"}));
-  window = pictureWhere([&](const PictureFigures& f) { return f.crispAt(2) && atPrompt(f); });
-  ASSERT_TRUE(window) << "no window";
-  EXPECT_TRUE(window->crispAt(2) && atPrompt(*window)) << window->describe();
-  ASSERT_TRUE(server->sessionKeys({"37", "ff0d"}));
-  window = pictureWhere([&](const PictureFigures& f) { return f.crispAt(2) && atSummary(f); });
-  ASSERT_TRUE(window && window->crispAt(2) && atSummary(*window)) << "no summary in the window";
-  ASSERT_TRUE(server->sessionKeys({"78"}));
-  EXPECT_EQ(program->waitForExit(WaitTimeout), 0) << program->errors();
-}
 
 }  // namespace
 }  // namespace e2e

@@ -14,7 +14,7 @@
 
 #include "e2e/program_test.h"
 #include "lister/lister.h"
-#include "screen/platform/x11_guardian.h"
+#include "screen/platform/x11/x11_guardian.h"
 
 namespace e2e {
 namespace {

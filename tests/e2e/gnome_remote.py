@@ -2,27 +2,39 @@
 """Keys and pictures for the end-to-end tests on GNOME's Wayland session (gnome_session),
 through mutter's own D-Bus interfaces, which reach Wayland clients as well as X11 ones:
 
+  gnome_remote.py hold FILE [SCALE]
+                                gives the session a keyboard and a pointer and the monitor
+                                SCALE (1 unless given: 2 is 200 %) and starts a screen cast
+                                of the monitor, then writes the session's environment to
+                                FILE and stays while its parent (mutter, which runs it as
+                                the session's first program) runs, serving the requests
+                                below on the socket $XDG_RUNTIME_DIR/remote
   gnome_remote.py keys KEY...   presses and releases each KEY in turn: X keysyms in hex,
                                 joined by "+" for keys held together ("ffe9+ff0d" is
                                 Alt+Enter)
-  gnome_remote.py shot FILE     writes one frame of the monitor to FILE as BGRx pixels and
-                                prints its width and height
-  gnome_remote.py hold FILE [SCALE]
-                                gives the session a keyboard and a pointer and the monitor
-                                SCALE (1 unless given: 2 is 200 %), then writes the session's
-                                environment to FILE and stays while its parent (mutter, which
-                                runs it as the session's first program) runs
+  gnome_remote.py shot FILE     writes a frame of the monitor that came after the request
+                                to FILE as BGRx pixels and prints its width and height
+
+keys and shot hand their request to hold, one line on the socket ("keys KEY...", "shot
+FILE"), and print its answer, one line: "pressed", or the frame's width and height, or what
+went wrong. The end-to-end rig talks to the socket itself.
 
 A headless mutter has no input devices: its seat gains a keyboard only while a remote
 desktop session runs, and a client takes up the keyboard only once the seat has one, so
 keys sent through a session of their own would come before the client could take them.
+Nor could such a session end at any moment: its keyboard goes with it, and with it the
+keys mutter has not yet handed on. So one session, hold's, lasts as long as mutter; keys
+are answered once mutter has taken each press and release.
 
-Both need the session's bus (DBUS_SESSION_BUS_ADDRESS). A shot records the monitor with
-mutter's ScreenCast through PipeWire; mutter sends frames only as the screen changes, so
-the pointer is moved by one pixel in the bottom-right corner until a frame has come.
+Each picture is one frame of hold's screen cast read through PipeWire by gst-launch-1.0.
+mutter sends frames only as the screen changes, so the pointer is moved by one pixel in
+the bottom-right corner until a frame has come: that frame came after the request. One
+process, one remote desktop session and one screen cast serve every request: on a busy
+machine, starting Python and a screen cast anew for each picture took seconds.
 """
 import os
 import signal
+import socket
 import subprocess
 import sys
 import time
@@ -38,75 +50,96 @@ PROPERTIES = 'org.freedesktop.DBus.Properties'
 TIMEOUT_SECONDS = 20
 
 
-def remote_session(bus):
-    manager = bus.get_object(REMOTE, '/org/gnome/Mutter/RemoteDesktop')
-    path = manager.CreateSession(dbus_interface=REMOTE)
-    session = bus.get_object(REMOTE, path)
-    return dbus.Interface(session, REMOTE + '.Session'), session.Get(
-        REMOTE + '.Session', 'SessionId', dbus_interface=PROPERTIES)
+def remote_socket():
+    return os.path.join(os.environ['XDG_RUNTIME_DIR'], 'remote')
 
 
-def press_keys(bus, keys):
-    session, _ = remote_session(bus)
-    session.Start()
-    try:
-        for chord in keys:
-            symbols = [dbus.UInt32(int(key, 16)) for key in chord.split('+')]
-            for symbol in symbols:
-                session.NotifyKeyboardKeysym(symbol, True)
-            for symbol in reversed(symbols):
-                session.NotifyKeyboardKeysym(symbol, False)
-        # The session's keyboard goes with it: its last keys are let through first.
-        time.sleep(0.1)
-    finally:
-        session.Stop()
+def ask_hold(request):
+    """Hands one request to hold and returns its answer."""
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as connection:
+        connection.settimeout(2 * TIMEOUT_SECONDS)
+        connection.connect(remote_socket())
+        connection.sendall((request + '\n').encode())
+        return connection.makefile().readline().strip()
 
 
-def shoot(bus, path):
-    remote, remote_id = remote_session(bus)
-    manager = bus.get_object(CAST, '/org/gnome/Mutter/ScreenCast')
-    cast = bus.get_object(CAST, manager.CreateSession(
-        dbus.Dictionary({'remote-desktop-session-id': remote_id}, signature='sv'),
-        dbus_interface=CAST))
-    stream_path = cast.RecordMonitor(
-        '', dbus.Dictionary({'cursor-mode': dbus.UInt32(1)}, signature='sv'),
-        dbus_interface=CAST + '.Session')
-    stream = bus.get_object(CAST, stream_path)
-    loop = GLib.MainLoop()
-    nodes = []
+class Remote:
+    """hold's remote desktop session and the screen cast of the monitor linked to it."""
 
-    def added(node):
-        nodes.append(int(node))
-        loop.quit()
+    def __init__(self, bus):
+        manager = bus.get_object(REMOTE, '/org/gnome/Mutter/RemoteDesktop')
+        session = bus.get_object(REMOTE, manager.CreateSession(dbus_interface=REMOTE))
+        self.session = dbus.Interface(session, REMOTE + '.Session')
+        session_id = session.Get(REMOTE + '.Session', 'SessionId', dbus_interface=PROPERTIES)
+        casts = bus.get_object(CAST, '/org/gnome/Mutter/ScreenCast')
+        cast = bus.get_object(CAST, casts.CreateSession(
+            dbus.Dictionary({'remote-desktop-session-id': session_id}, signature='sv'),
+            dbus_interface=CAST))
+        self.stream_path = cast.RecordMonitor(
+            '', dbus.Dictionary({'cursor-mode': dbus.UInt32(1)}, signature='sv'),
+            dbus_interface=CAST + '.Session')
+        self.stream = bus.get_object(CAST, self.stream_path)
+        loop = GLib.MainLoop()
+        nodes = []
 
-    stream.connect_to_signal('PipeWireStreamAdded', added, dbus_interface=CAST + '.Stream')
-    remote.Start()
-    try:
+        def added(node):
+            nodes.append(int(node))
+            loop.quit()
+
+        self.stream.connect_to_signal('PipeWireStreamAdded', added,
+                                      dbus_interface=CAST + '.Stream')
+        self.session.Start()
         GLib.timeout_add_seconds(TIMEOUT_SECONDS, loop.quit)
         loop.run()
         if not nodes:
-            sys.exit('no screen cast stream came')
-        width, height = stream.Get(CAST + '.Stream', 'Parameters',
-                                   dbus_interface=PROPERTIES)['size']
+            sys.exit('gnome_remote.py: no screen cast stream came')
+        self.node = nodes[0]
+        self.width, self.height = (int(n) for n in self.stream.Get(
+            CAST + '.Stream', 'Parameters', dbus_interface=PROPERTIES)['size'])
+        self.step = 0
+
+    def nudge_pointer(self):
+        """Moves the pointer by one pixel in the bottom-right corner."""
+        self.session.NotifyPointerMotionAbsolute(
+            self.stream_path, float(self.width - 1 - self.step), float(self.height - 1))
+        self.step = 1 - self.step
+
+    def press(self, chords):
+        for chord in chords:
+            symbols = [dbus.UInt32(int(key, 16)) for key in chord.split('+')]
+            for symbol in symbols:
+                self.session.NotifyKeyboardKeysym(symbol, True)
+            for symbol in reversed(symbols):
+                self.session.NotifyKeyboardKeysym(symbol, False)
+        return 'pressed'
+
+    def shoot(self, path):
         grab = subprocess.Popen(
-            ['gst-launch-1.0', '-q', 'pipewiresrc', 'path=%d' % nodes[0], 'num-buffers=1', '!',
+            ['gst-launch-1.0', '-q', 'pipewiresrc', 'path=%d' % self.node, 'num-buffers=1', '!',
              'videoconvert', '!', 'video/x-raw,format=BGRx', '!', 'filesink',
-             'location=' + path])
+             'location=' + path], stderr=subprocess.PIPE)
         deadline = time.monotonic() + TIMEOUT_SECONDS
-        step = 0
         while grab.poll() is None and time.monotonic() < deadline:
-            remote.NotifyPointerMotionAbsolute(stream_path, float(width - 1 - step),
-                                               float(height - 1))
-            step = 1 - step
+            self.nudge_pointer()
             time.sleep(0.05)
         if grab.poll() is None:
             grab.kill()
-            sys.exit('no frame came')
+            grab.wait()
+            return 'no frame came within %d s' % TIMEOUT_SECONDS
         if grab.returncode != 0:
-            sys.exit('gst-launch-1.0 failed')
-        print(int(width), int(height))
-    finally:
-        remote.Stop()
+            return 'gst-launch-1.0 failed: ' + grab.stderr.read().decode(errors='replace')
+        return '%d %d' % (self.width, self.height)
+
+    def answer(self, request):
+        words = request.split()
+        try:
+            if words and words[0] == 'keys':
+                return self.press(words[1:])
+            if len(words) == 2 and words[0] == 'shot':
+                return self.shoot(words[1])
+            return 'no such request: ' + request
+        except (dbus.DBusException, ValueError, OSError) as error:
+            return str(error).replace('\n', ' ')
 
 
 def scale_monitor(bus, scale):
@@ -126,15 +159,37 @@ def scale_monitor(bus, scale):
 
 
 def hold(bus, path, scale):
+    def step(what):
+        print('gnome_remote.py: ' + what, file=sys.stderr, flush=True)
+
     if scale != 1:
+        step('the monitor at scale %g' % scale)
         scale_monitor(bus, scale)
-    session, _ = remote_session(bus)
-    session.Start()
+    step("a remote desktop session and a screen cast: the seat's keyboard and pointer")
+    remote = Remote(bus)
     # mutter makes a session's devices as they are first used: a Shift tap and a step of
     # the pointer, before any client window exists.
-    session.NotifyKeyboardKeysym(dbus.UInt32(0xffe1), True)
-    session.NotifyKeyboardKeysym(dbus.UInt32(0xffe1), False)
-    session.NotifyPointerMotionRelative(1.0, 1.0)
+    remote.press(['ffe1'])
+    remote.nudge_pointer()
+
+    # Requests, one line a connection, each answered with one line.
+    listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    listener.bind(remote_socket())
+    listener.listen()
+
+    def request(_source, _condition):
+        connection, _ = listener.accept()
+        with connection:
+            connection.settimeout(TIMEOUT_SECONDS)
+            try:
+                asked = connection.makefile().readline().strip()
+                connection.sendall((remote.answer(asked) + '\n').encode())
+            except OSError:
+                pass
+        return True
+
+    GLib.io_add_watch(listener.fileno(), GLib.IO_IN, request)
+    step('the session is up: its environment in ' + path)
     with open(path + '.new', 'w', encoding='utf-8') as written:
         for name, value in os.environ.items():
             written.write('%s=%s\n' % (name, value))
@@ -155,14 +210,12 @@ def hold(bus, path, scale):
 def main():
     if len(sys.argv) < 3 or sys.argv[1] not in ('keys', 'shot', 'hold'):
         sys.exit(__doc__)
+    if sys.argv[1] in ('keys', 'shot'):
+        answer = ask_hold(' '.join(sys.argv[1:]))
+        print(answer)
+        sys.exit(0 if answer == 'pressed' or answer[:1].isdigit() else 1)
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
-    bus = dbus.SessionBus()
-    if sys.argv[1] == 'keys':
-        press_keys(bus, sys.argv[2:])
-    elif sys.argv[1] == 'shot':
-        shoot(bus, sys.argv[2])
-    else:
-        hold(bus, sys.argv[2], float(sys.argv[3]) if len(sys.argv) > 3 else 1)
+    hold(dbus.SessionBus(), sys.argv[2], float(sys.argv[3]) if len(sys.argv) > 3 else 1)
 
 
 if __name__ == '__main__':

@@ -38,13 +38,8 @@ class InstallPackage : public ProgramTest {
     char pattern[] = "/tmp/combinaciones-package-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return;
     scratch_ = new fs::path(pattern);
-    // The tree is built before the tests run. cpack would first bring it up to date through
-    // the Makefiles' pre-install step (a build, of everything, inside a test); naming a
-    // generator that has no such step packs what is built, as `cmake --install` would.
     const CommandResult packed =
-        runShell(std::string(COMBINACIONES_CPACK) + " --config '" + COMBINACIONES_CPACK_CONFIG +
-                     "' -G DEB -D CPACK_CMAKE_GENERATOR=Ninja -B " + shellQuoted(*scratch_ / "out"),
-                 Milliseconds(120000));
+        packDeb(COMBINACIONES_CPACK, COMBINACIONES_CPACK_CONFIG, *scratch_ / "out");
     packOutput_ = new std::string(packed.output);
     if (packed.status != 0) return;
     for (const auto& entry : fs::directory_iterator(*scratch_ / "out"))
@@ -205,23 +200,7 @@ TEST_F(InstallPackage, ManualPagesFormatWithoutWarnings) {
 // The unpacked program, with the system's SDL2 that the package depends on, on a screen
 // of its own: the frame shows, a listing for n = 7 runs, and any key ends it with 0.
 TEST_F(InstallPackage, UnpackedProgramRuns) {
-  ASSERT_TRUE(startServer("800x600x16"));
-  const std::string path = (*root_ / "usr/bin/combinaciones").string();
-  program = Process::start({path}, server->environment());
-  ASSERT_TRUE(program.has_value()) << "cannot start " << path;
-  const std::optional<support::CellGrid> grid = waitForFrame(0, 0, 16);
-  ASSERT_TRUE(grid) << "no frame; program output: " << program->output() << program->errors();
-  EXPECT_EQ(grid->rowText(2), lister::Banner);
-
-  ASSERT_TRUE(waitForWindow());
-  ASSERT_TRUE(server->type("7"));
-  ASSERT_TRUE(server->key("Return"));
-  const std::string summary = " > 7 COMBINACIONES POSIBLES DE 7 ELEMENTOS TOMADOS DE 6 EN 6";
-  ASSERT_TRUE(waitUntil([&] { return cells(0, 0).text(34, 1, 60) == summary; }))
-      << cells(0, 0).rowText(34);
-  EXPECT_EQ(cells(0, 0).text(12, 2, 12), "020304050607");
-  ASSERT_TRUE(server->key("x"));
-  EXPECT_EQ(program->waitForExit(WaitTimeout), 0);
+  expectRunsToTheEnd({(*root_ / "usr/bin/combinaciones").string()});
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "screen/keyboard.h"
 #include "screen/lifecycle.h"
 #include "screen/platform/guardian_entry.h"
-#include "screen/platform/sdl_platform.h"
+#include "screen/platform/sdl/sdl_platform.h"
 
 // Like the program, it may switch the display's mode, and guards the desktop as it does.
 int main(int argc, char* argv[]) {

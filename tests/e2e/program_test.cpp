@@ -2,10 +2,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 #include "lister/lister.h"
+#include "support/expected_screen.h"
 
 namespace e2e {
 
@@ -22,6 +28,18 @@ bool showsFrame(const support::CellGrid& grid, int depth) {
          grid.at(5, 100).background == barEnd && grid.at(33, 100).background == barEnd;
 }
 
+bool showsSevenSummary(const support::CellGrid& grid) {
+  return grid.text(34, 1, static_cast<int>(SevenSummary.size())) == SevenSummary &&
+         std::regex_match(grid.rowText(36), support::timeLinePattern());
+}
+
+CommandResult packDeb(const std::string& cpack, const std::string& config,
+                      const std::filesystem::path& out) {
+  return runShell(cpack + " --config '" + config + "' -G DEB -D CPACK_CMAKE_GENERATOR=Ninja -B " +
+                      shellQuoted(out),
+                  Milliseconds(120000));
+}
+
 std::optional<std::pair<int, int>> findPicture(const Screenshot& shot) {
   const std::uint32_t firstBarCell = 0x00FC88, lastBarCell = 0x003488, background = 0x000040;
   for (int y = 32; y < shot.height; ++y)
@@ -33,6 +51,15 @@ std::optional<std::pair<int, int>> findPicture(const Screenshot& shot) {
 }
 
 namespace {
+
+std::string describe(const std::optional<WindowInfo>& window) {
+  if (!window) return "none shown";
+  std::ostringstream text;
+  text << window->width << " x " << window->height << " at " << window->x << "," << window->y
+       << ", its frame " << window->frameWidth << " x " << window->frameHeight << " at "
+       << window->frameX << "," << window->frameY;
+  return text.str();
+}
 
 // Under wine: ends the prefix's wine server and what it runs. It would keep the programs
 // it started for one X server (wine's desktop among them) for the next test's.
@@ -93,12 +120,60 @@ bool ProgramTest::startProgram(const std::vector<std::string>& extraEnv) {
                                  : inSession_ ? server->sessionEnvironment()
                                               : server->environment();
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+  keysThroughSession_ = inSession_ && std::find(extraEnv.begin(), extraEnv.end(),
+                                                "SDL_VIDEODRIVER=wayland") != extraEnv.end();
   program = Process::start({COMBINACIONES_PROGRAM}, env);
   EXPECT_TRUE(program.has_value()) << "cannot start " << COMBINACIONES_PROGRAM;
   return program.has_value();
 }
 
-bool ProgramTest::waitUntil(const std::function<bool()>& condition, Milliseconds timeout) {
+bool ProgramTest::pressKeys(const std::vector<std::string>& names) {
+  if (keysThroughSession_) return server->sessionKeys(names);
+  for (const std::string& name : names)
+    if (!server->key(name)) return false;
+  return true;
+}
+
+std::optional<support::CellGrid> ProgramTest::listSeven(
+    const std::function<support::CellGrid()>& read, Milliseconds timeout) {
+  if (!pressKeys({"7", "Return"})) {
+    ADD_FAILURE() << "n = 7 and Enter could not be typed";
+    return std::nullopt;
+  }
+  std::optional<support::CellGrid> grid;
+  const bool listed = waitUntil(
+      [&] {
+        grid = read();
+        return showsSevenSummary(*grid) || programEnded();
+      },
+      timeout);
+  if (listed && !programEnded()) return grid;
+  ADD_FAILURE() << "no summary of n = 7; row 34 reads \"" << grid->rowText(34) << "\", row 36 \""
+                << grid->rowText(36) << "\"";
+  return std::nullopt;
+}
+
+void ProgramTest::expectKeyEnds() {
+  ASSERT_TRUE(pressKeys({"x"}));
+  EXPECT_EQ(program->waitForExit(WaitTimeout), 0) << program->errors();
+  EXPECT_EQ(program->output(), "");
+}
+
+void ProgramTest::expectRunsToTheEnd(const std::vector<std::string>& argv) {
+  ASSERT_TRUE(startServer("800x600x16"));
+  program = Process::start(argv, server->environment());
+  ASSERT_TRUE(program.has_value()) << "cannot start " << argv.front();
+  const std::optional<support::CellGrid> grid = waitForFrame(0, 0, 16);
+  ASSERT_TRUE(grid) << "no frame; " << program->output() << program->errors();
+  ASSERT_TRUE(waitForWindow());
+  const std::optional<support::CellGrid> listed = listSeven([&] { return cells(0, 0); });
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(listed->text(12, 2, 12), "020304050607");
+  expectKeyEnds();
+}
+
+bool ProgramTest::waitUntil(const std::function<bool()>& condition, Milliseconds timeout,
+                            std::source_location where) {
   // The program is given the whole timeout, however long a look takes: the last look starts
   // after the deadline. A look that takes long (a screenshot of a large screen read into
   // cells, by a slow or busy test program) and began before the deadline saw the screen as
@@ -107,9 +182,42 @@ bool ProgramTest::waitUntil(const std::function<bool()>& condition, Milliseconds
   for (;;) {
     const bool late = std::chrono::steady_clock::now() >= deadline;
     if (condition()) return true;
-    if (late) return false;
+    if (late) {
+      reportLastSeen(timeout, where);
+      return false;
+    }
     std::this_thread::sleep_for(Milliseconds(20));
   }
+}
+
+void ProgramTest::reportLastSeen(Milliseconds timeout, const std::source_location& where) {
+  const std::string file = std::filesystem::path(where.file_name()).filename().string();
+  std::ostringstream report;
+  report << "[  WAITED  ] the wait at " << file << ":" << where.line() << " ran out after "
+         << timeout.count() << " ms; what the test saw last:\n";
+  if (seen_.cells) {
+    const auto age = std::chrono::duration_cast<Milliseconds>(std::chrono::steady_clock::now() -
+                                                              seen_.cellsWhen);
+    report << "  the cells at " << seen_.cellsAt.first << "," << seen_.cellsAt.second << ", read "
+           << age.count() << " ms before; their rows that are not blank:\n";
+    for (int row = 1; row <= 37; ++row) {
+      std::string text = seen_.cells->rowText(row);
+      text.erase(text.find_last_not_of(' ') + 1);
+      if (!text.empty()) report << "    " << (row < 10 ? " " : "") << row << " |" << text << "\n";
+    }
+  } else {
+    report << "  no cells read yet\n";
+  }
+  report << "  the program's window: " << seen_.window << "\n";
+  if (!program) {
+    report << "  no program started\n";
+  } else if (program->running()) {
+    report << "  the program runs\n";
+  } else {
+    report << "  the program ended with status "
+           << program->waitForExit(Milliseconds(0)).value_or(-1) << "\n";
+  }
+  std::cout << report.str() << std::flush;
 }
 
 std::optional<WindowInfo> ProgramTest::waitForWindow(
@@ -118,6 +226,7 @@ std::optional<WindowInfo> ProgramTest::waitForWindow(
   waitUntil(
       [&] {
         window = server->findWindow(ProgramTitle);
+        seen_.window = describe(window);
         return (window && (!matches || matches(*window))) || programEnded();
       },
       timeout);
@@ -127,7 +236,14 @@ std::optional<WindowInfo> ProgramTest::waitForWindow(
 
 support::CellGrid ProgramTest::cells(int left, int top) {
   const Screenshot shot = server->screenshot();
-  return support::CellGrid::fromPicture(shot.pixels, shot.width, top, left);
+  noteSeen(support::CellGrid::fromPicture(shot.pixels, shot.width, top, left), left, top);
+  return *seen_.cells;
+}
+
+void ProgramTest::noteSeen(const support::CellGrid& grid, int left, int top) {
+  seen_.cells = grid;
+  seen_.cellsAt = {left, top};
+  seen_.cellsWhen = std::chrono::steady_clock::now();
 }
 
 std::optional<support::CellGrid> ProgramTest::waitForFrame(int left, int top, int depth,

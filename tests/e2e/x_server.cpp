@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/scrnsaver.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pwd.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -21,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -215,10 +218,15 @@ Screenshot Screenshot::scaledTo(int newWidth, int newHeight) const {
   return scaled;
 }
 
+// A key is held from xdotool's press to its release, which a busy machine can part by more
+// than the server's repeat delay (660 ms, when xdotool or the server is kept waiting for
+// a processor between the two): the server then repeats the key, as for a person holding
+// it, and a test's one Left becomes two. The servers start with their keys' repeat off
+// (-r), so that the keys a test types are exactly those it sends.
 std::unique_ptr<XServer> XServer::start(const std::string& screenSpec) {
   // -displayfd: the server takes the first free display number and tells which.
   return launch(
-      {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset", "-screen", "0", screenSpec},
+      {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset", "-r", "-screen", "0", screenSpec},
       std::unique_ptr<XServer>(new XServer));
 }
 
@@ -230,7 +238,7 @@ std::unique_ptr<XServer> XServer::startXorg(const XorgDesktop& desktop) {
   const std::string log = server->scratch_ + "/xorg.log";
   std::ofstream(config) << xorgConfiguration(desktop);
   return launch({"Xorg", "-config", config, "-logfile", log, "-displayfd", "3", "-nolisten", "tcp",
-                 "-noreset"},
+                 "-noreset", "-r"},
                 std::move(server));
 }
 
@@ -241,6 +249,11 @@ std::unique_ptr<XServer> XServer::startGnome(const std::string& monitor, int sca
   if (server->scratch_.empty()) return nullptr;
   std::vector<std::string> env = cleanEnvironment();
   setVariable(env, "XDG_RUNTIME_DIR", server->scratch_);
+  // GStreamer's list of its plugins, which reading a picture needs, is made once for all
+  // sessions rather than in each one's new home: on a busy machine that takes seconds.
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
+    setVariable(env, "GST_REGISTRY_1_0",
+                std::string(home) + "/.cache/gstreamer-1.0/combinaciones-e2e-registry.bin");
   setVariable(env, "HOME", server->scratch_);
   std::erase_if(
       env, [](const std::string& entry) { return entry.starts_with("DBUS_SESSION_BUS_ADDRESS="); });
@@ -261,7 +274,9 @@ std::unique_ptr<XServer> XServer::startGnome(const std::string& monitor, int sca
     if (line.starts_with("XAUTHORITY=")) server->xauthority_ = line.substr(11);
   }
   if (server->display_.empty() || server->session_.size() != 5) {
-    report = "the session did not come up; what it wrote:\n" + server->server_->errors();
+    report = std::string("the session's environment (") + written + ") did not come: " +
+             (server->server_->running() ? "gnome_session still runs" : "gnome_session ended") +
+             "; the steps it told and what it and mutter wrote:\n" + server->server_->errors();
     return nullptr;
   }
   // Xlib reads the authority file's name from the environment as it connects.
@@ -289,34 +304,90 @@ std::vector<std::string> XServer::sessionEnvironment() const {
   return env;
 }
 
-bool XServer::sessionKeys(const std::vector<std::string>& chords) {
-  std::vector<std::string> argv{"/usr/bin/python3", GNOME_REMOTE, "keys"};
-  argv.insert(argv.end(), chords.begin(), chords.end());
-  return runCommand(argv, sessionEnvironment(), Milliseconds(20000)).status == 0;
+std::string XServer::askSession(const std::string& request) {
+  // The session's first program (gnome_remote.py hold) answers one line for each; it gives
+  // up on a request itself after 20 s.
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = scratch_ + "/remote";
+  if (fd < 0 || path.size() >= sizeof(address.sun_path)) {
+    if (fd >= 0) close(fd);
+    return "no socket for " + path;
+  }
+  std::strcpy(address.sun_path, path.c_str());
+  std::string answer;
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+    answer = "cannot reach " + path + ": " + std::strerror(errno);
+  } else {
+    const std::string line = request + "\n";
+    if (send(fd, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size()))
+      answer = std::string("the request could not be sent: ") + std::strerror(errno);
+    const auto deadline = Clock::now() + Milliseconds(30000);
+    while (answer.empty() || answer.back() != '\n') {
+      const auto left = std::chrono::duration_cast<Milliseconds>(deadline - Clock::now());
+      pollfd ready{fd, POLLIN, 0};
+      char buffer[256];
+      const ssize_t size = left.count() > 0 && poll(&ready, 1, static_cast<int>(left.count())) > 0
+                               ? read(fd, buffer, sizeof buffer)
+                               : -1;
+      if (size <= 0) {
+        answer += size == 0 ? "(no answer)\n" : "(no answer within 30 s)\n";
+        break;
+      }
+      answer.append(buffer, static_cast<std::size_t>(size));
+    }
+  }
+  close(fd);
+  answer.erase(answer.find_last_not_of('\n') + 1);
+  return answer;
+}
+
+bool XServer::sessionKeys(const std::vector<std::string>& names) {
+  // Each key as its X keysyms in hex, joined by "+" for keys held together ("ffe9+ff0d"
+  // is Alt+Enter).
+  std::string request = "keys";
+  for (const std::string& name : names) {
+    std::string chord;
+    std::istringstream parts(name);
+    std::string part;
+    while (std::getline(parts, part, '+')) {
+      const KeySym symbol = part == "alt"     ? XK_Alt_L
+                            : part == "ctrl"  ? XK_Control_L
+                            : part == "shift" ? XK_Shift_L
+                                              : XStringToKeysym(part.c_str());
+      if (symbol == NoSymbol) return false;
+      std::ostringstream hex;
+      hex << std::hex << symbol;
+      chord += (chord.empty() ? "" : "+") + hex.str();
+    }
+    request += " " + chord;
+  }
+  const std::string answer = askSession(request);
+  if (answer != "pressed") std::cout << "[  SESSION ] keys not pressed: " << answer << std::endl;
+  return answer == "pressed";
 }
 
 Screenshot XServer::sessionScreenshot() {
   const std::string path = scratch_ + "/shot.raw";
-  // A screen cast that brings no frame (PipeWire busy on a loaded machine) is asked again.
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const CommandResult result = runCommand({"/usr/bin/python3", GNOME_REMOTE, "shot", path},
-                                            sessionEnvironment(), Milliseconds(30000));
-    Screenshot shot;
-    std::istringstream size(result.output);
-    if (result.status != 0 || !(size >> shot.width >> shot.height)) continue;
+  Screenshot shot;
+  std::istringstream size(askSession("shot " + path));
+  if (size >> shot.width >> shot.height) {
     std::ifstream file(path, std::ios::binary);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(shot.width * shot.height * 4));
-    if (!file.read(reinterpret_cast<char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size())))
-      continue;
-    // Blue, green, red and a byte unused, for each pixel.
-    shot.pixels.resize(static_cast<std::size_t>(shot.width * shot.height));
-    for (std::size_t i = 0; i < shot.pixels.size(); ++i)
-      shot.pixels[i] = std::uint32_t{bytes[4 * i + 2]} << 16 |
-                       std::uint32_t{bytes[4 * i + 1]} << 8 | bytes[4 * i];
-    return shot;
+    if (file.read(reinterpret_cast<char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()))) {
+      // Blue, green, red and a byte unused, for each pixel.
+      shot.pixels.resize(static_cast<std::size_t>(shot.width * shot.height));
+      for (std::size_t i = 0; i < shot.pixels.size(); ++i)
+        shot.pixels[i] = std::uint32_t{bytes[4 * i + 2]} << 16 |
+                         std::uint32_t{bytes[4 * i + 1]} << 8 | bytes[4 * i];
+      return shot;
+    }
   }
-  // No picture at all: a black screen, on which nothing a test waits for shows.
+  // No picture at all: said here, and a black screen, on which nothing a test waits for
+  // shows; the wait asks again.
+  std::cout << "[  SESSION ] no picture of the monitor: " << size.str() << std::endl;
   Screenshot black;
   black.width = screenWidth();
   black.height = screenHeight();

@@ -90,9 +90,9 @@ class XServer {
   // GNOME's session: cleanEnvironment() with everything the session sets for its programs,
   // DISPLAY and WAYLAND_DISPLAY both among them.
   std::vector<std::string> sessionEnvironment() const;
-  // GNOME's session: presses each chord of X keysyms in hex ("ffe9+ff0d" is Alt+Enter)
+  // GNOME's session: presses each key by xdotool's name ("7", "Return", "alt+Return")
   // through mutter's remote desktop interface, which reaches Wayland clients too.
-  bool sessionKeys(const std::vector<std::string>& chords);
+  bool sessionKeys(const std::vector<std::string>& names);
 
   // Starts openbox and waits until it manages windows; false when it does not.
   bool startWindowManager();
@@ -196,6 +196,9 @@ class XServer {
   std::string xauthority_;  // the server's authority file, where it needs one
   // GNOME's session: the monitor's picture through mutter's screen cast.
   Screenshot sessionScreenshot();
+  // GNOME's session: hands a request to the session's first program (gnome_remote.py
+  // hold) and returns its answer, or what kept it from answering.
+  std::string askSession(const std::string& request);
   struct Connection;
   std::unique_ptr<Connection> connection_;
 };

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "screen/platform/sdl_beep.h"
+#include "screen/platform/sdl/beep.h"
 #include "support/environment.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // window-surface formats the display code writes without SDL converting them.
 #include <gtest/gtest.h>
 
-#include "screen/platform/sdl_display_modes.h"
+#include "screen/platform/sdl/display_modes.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/platform/sdl_keys.h"
+#include "screen/platform/sdl/keys.h"
 
 namespace {
 

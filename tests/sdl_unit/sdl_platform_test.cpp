@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "screen/platform/platform.h"
-#include "screen/platform/sdl_platform.h"
+#include "screen/platform/sdl/sdl_platform.h"
 #include "support/environment.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/platform/sdl_video_drivers.h"
+#include "screen/platform/sdl/video_drivers.h"
 
 namespace {
 

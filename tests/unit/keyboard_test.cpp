@@ -36,12 +36,10 @@ constexpr KeyCode F1 = screen::extendedKey(0x3B);
 constexpr KeyCode Insert = screen::extendedKey(0x52);
 constexpr KeyCode PageUp = screen::extendedKey(0x49);
 
-constexpr std::uint16_t Background = 0x0008;  // 0x000044 as the page stores it
-constexpr std::uint16_t Green = 0x07E0;
-
-void pushKey(KeyCode code) {
-  support::pushKeys({code});
-}
+using support::Background;
+using support::Green;
+using support::page;
+using support::pushKey;
 
 Keys keysOf(const std::string& typed) {
   Keys keys;
@@ -52,10 +50,6 @@ Keys keysOf(const std::string& typed) {
 Keys operator+(Keys a, const Keys& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
-}
-
-CellGrid page() {
-  return CellGrid::fromPage(screen::shownPage());
 }
 
 // A headless display whose probe counts beeps and takes window events; the screen is

@@ -22,6 +22,7 @@
 #include "support/captured_output.h"
 #include "support/cell_reader.h"
 #include "support/headless_platform.h"
+#include "support/headless_screen.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define UNDER_SANITIZER 1
@@ -37,24 +38,18 @@ using support::CellGrid;
 using Outcome = lister::LabelTable::Outcome;
 constexpr Outcome Built = Outcome::Built;
 
-constexpr std::uint16_t Background = 0x0008;  // 0x000044 as stored
-constexpr std::uint16_t White = 0xFFFF;
-constexpr std::uint16_t Green = 0x07E0;
-constexpr std::uint16_t BannerColour = 0xAF75;  // 0xAAEEAA as stored
+using support::Background;
+using support::BannerColour;
+using support::Green;
+using support::page;
+using support::pushKey;
+using support::White;
 constexpr int EntriesPerPage = 162;
 
 const std::string Blank100(100, ' ');
 
-void pushKey(screen::KeyCode code) {
-  support::pushKeys({code});
-}
-
 void pushText(const std::string& typed) {
   for (const char c : typed) pushKey(static_cast<unsigned char>(c));
-}
-
-CellGrid page() {
-  return CellGrid::fromPage(screen::shownPage());
 }
 
 // The grid place of entry k (0-based) of the listing: column by column, 27 rows a column.

@@ -21,6 +21,7 @@
 namespace {
 
 using support::CellGrid;
+using support::page;
 
 // A row as the reader gives it: the text, then blank cells up to column 100. (The row is
 // made whole first and the text copied in: growing a short string in place makes GCC 14
@@ -40,7 +41,6 @@ class TextCells : public support::HeadlessScreen {
     screen::clearScreen();
   }
 
-  static CellGrid page() { return CellGrid::fromPage(screen::shownPage()); }
   static std::pair<int, int> cursor() {
     const screen::CellPosition at = screen::cursorPosition();
     return {at.row, at.column};

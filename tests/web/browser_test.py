@@ -1,9 +1,10 @@
 #!/usr/bin/python3
-"""End-to-end tests of the web program in real headless Chromium: the site served on
-127.0.0.1, keys typed through the browser's own input, the canvas read back into cells from
-screenshots by the program's cell reader. One case a run, as CTest registers them:
+"""End-to-end tests of the web program in a desktop's browser (Chromium, Firefox or WebKit,
+browser.py): the site served on 127.0.0.1, keys typed through the browser's own input, the
+canvas read back into cells from screenshots by the program's cell reader. One case a run,
+as CTest registers them:
 
-    browser_test.py BUILD_DIR CASE
+    browser_test.py BUILD_DIR CASE [ENGINE]
 
 Every wait is for something to show (a frame, a line, a page state) within a time limit,
 never a fixed pause."""
@@ -12,54 +13,10 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, Failure, check, run_case, wait_until  # noqa: E402
-from site_server import SiteServer  # noqa: E402
-
-PROMPT = " > NUMERO DE ELEMENTOS A COMBINAR EN GRUPOS DE 6 (7-49): "
-TIMEOUT = 30  # seconds for anything a person would see at once (on a loaded machine)
-
-
-def rows_when(browser, condition, timeout=TIMEOUT):
-    """The screen's rows once condition(rows) holds; None on timeout."""
-    def look():
-        rows = browser.cells()
-        return rows if rows and condition(rows) else None
-    return wait_until(look, timeout)
-
-
-def wait_for_frame(browser):
-    status = wait_until(lambda: browser.cells("frame")[0] == 0, TIMEOUT)
-    if not status:
-        raise Failure("no frame; the screen reads:\n" + browser.cells("frame")[1])
-
-
-def echo(rows):
-    """What is typed at the prompt (up to where the web address starts)."""
-    return rows[3][len(PROMPT):62].rstrip()
-
-
-def type_and_see(browser, keys, shown):
-    """Presses each key, then waits for the prompt to show `shown`."""
-    for key in keys:
-        if len(key) == 1:
-            browser.type(key)
-        else:
-            browser.key(key)
-    rows = rows_when(browser, lambda r: r[3].startswith(PROMPT) and echo(r) == shown)
-    check(rows, "after %s the prompt does not show %r" % (keys, shown))
-
-
-def ended_line(browser):
-    return wait_until(lambda: browser.js(
-        "var m = document.getElementById('message'); return !m.hidden && m.textContent"), TIMEOUT)
-
-
-def errors(browser):
-    return [text for level, text in browser.console() if level == "SEVERE"]
-
-
-def summary(count, n):
-    return " > %d COMBINACIONES POSIBLES DE %d ELEMENTOS TOMADOS DE 6 EN 6" % (count, n)
+from browser import (  # noqa: E402
+    PROMPT, TIMEOUT, Failure, check, current_engine, echo, ended_line, errors, main,
+    open_browser,
+    rows_when, summary, type_and_see, wait_for_frame, wait_until)
 
 
 # ------------------------------------------------------------------------------- the cases
@@ -67,7 +24,7 @@ def summary(count, n):
 def frame(build, server):
     """The frame at the prompt, cell by cell, in the 800 x 600 canvas centred on the page at
     whole pixels; the program's title and icon; no console error."""
-    with Browser(build) as browser:
+    with open_browser(build) as browser:
         browser.open(server.url)
         wait_for_frame(browser)
         left, top, width, height = browser.canvas_box()
@@ -76,7 +33,7 @@ def frame(build, server):
         check((left, top) == ((inner[0] - 800) // 2, (inner[1] - 600) // 2),
               "canvas at %d,%d in %s" % (left, top, inner))
         check(browser.js("return document.title") == "combinaciones", "title")
-        icon = browser.driver.execute_async_script("""var done = arguments[0];
+        icon = browser.js_async("""
             fetch(document.querySelector('link[rel=icon]').href)
               .then(function (r) { done([r.status, r.headers.get('content-type')]); });""")
         check(icon[0] == 200 and icon[1].startswith("image/"), "icon %s" % icon)
@@ -87,7 +44,7 @@ def frame(build, server):
 def seven(build, server):
     """n = 7 to the summary, cell by cell; a key ends it, the last picture stays with the
     ended line under it, and starting again brings the frame back."""
-    with Browser(build) as browser:
+    with open_browser(build) as browser:
         browser.open(server.url)
         wait_for_frame(browser)
         type_and_see(browser, ["7"], "7")
@@ -109,7 +66,7 @@ def seven(build, server):
 def line_editing(build, server):
     """The prompt's line edited key by key: Home, Delete, End, Backspace, Left, Tab (which
     moves no focus), Escape; then n = 10 to its summary."""
-    with Browser(build) as browser:
+    with open_browser(build) as browser:
         browser.open(server.url)
         wait_for_frame(browser)
         type_and_see(browser, ["1"], "1")
@@ -131,8 +88,11 @@ def line_editing(build, server):
 
 
 def space_bar(build, server):
-    """The space bar ends a running listing at once; the page does not scroll."""
-    with Browser(build) as browser:
+    """The space bar ends a running listing at once; in a window just tall enough for the
+    screen and the line under it (1024 x 657), nothing scrolls when the program ends and the
+    line is on the page."""
+    with open_browser(build) as browser:
+        browser.set_viewport(1024, 657)
         browser.open(server.url)
         wait_for_frame(browser)
         box = browser.canvas_box()
@@ -148,8 +108,13 @@ def space_bar(build, server):
         check(line and line.startswith("El programa ha terminado."), "space did not end it")
         rows = browser.cells()
         check(rows and "TIEMPO" not in rows[35], "the listing ran to its end")
-        check(browser.js("return [window.scrollX, window.scrollY];") == [0, 0], "the page scrolled")
+        check(browser.js("return [window.scrollX, window.scrollY, document.scrollingElement."
+                         "scrollLeft, document.scrollingElement.scrollTop];") == [0, 0, 0, 0],
+              "the page scrolled")
         check(browser.canvas_box() == box, "the canvas moved")
+        check(browser.js("return document.getElementById('message').getBoundingClientRect()"
+                         ".bottom <= document.documentElement.clientHeight;"),
+              "the ended line is off the page")
         check(not errors(browser), "console errors: %s" % errors(browser))
 
 
@@ -157,12 +122,15 @@ def full_screen(build, server):
     """Alt+Enter gives the browser's full screen on the first press, the picture scaled to
     fill it with its 4:3 shape and crisp pixels; Alt+Enter again and the browser's own Esc
     bring the window form back with the whole picture. (The browser's own leaving, which Esc
-    and F11 ask for, is asked of the browser's window through the DevTools protocol: key
-    events sent to a headless page reach the page, not the browser's keys.)"""
-    with Browser(build) as browser:
+    and F11 ask for, is asked of Chromium's window through the DevTools protocol: key events
+    sent to a headless page reach the page, not the browser's keys.)"""
+    with open_browser(build) as browser:
         browser.open(server.url)
         wait_for_frame(browser)
-        for leave in ("alt_enter", "the browser"):
+        leaves = ["alt_enter"]
+        if hasattr(browser, "leave_full_screen_as_the_browser"):
+            leaves.append("the browser")
+        for leave in leaves:
             browser.alt_enter()
             check(wait_until(lambda: browser.js(
                 "return document.fullscreenElement && document.fullscreenElement.id"), TIMEOUT)
@@ -193,7 +161,7 @@ def full_screen(build, server):
 def service_worker(build, server_without_headers):
     """A server that sends no isolation headers: the site's service worker adds them, the
     page reloads once and the program runs."""
-    with Browser(build) as browser:
+    with open_browser(build) as browser:
         browser.open(server_without_headers.url)
         wait_for_frame(browser)
         check(browser.js("return crossOriginIsolated && !!navigator.serviceWorker.controller"),
@@ -204,37 +172,137 @@ def service_worker(build, server_without_headers):
 
 def bad_ground(browser, url, words):
     """The Spanish message naming what is missing, and the program's message in the
-    console, within a few seconds."""
+    console, within a few seconds, with no reload on the way."""
     start = time.monotonic()
     browser.open(url)
     line = ended_line(browser)
     check(line and words in line, "message: %r" % line)
-    check(wait_until(lambda: any("Error setting video mode!" in text
-                                 for _, text in browser.console()), 5),
-          "no 'Error setting video mode!' in the console")
+    check(browser.js("return performance.getEntriesByType('navigation')[0].type") == "navigate"
+          and not browser.js("return sessionStorage.length"), "the page loaded again for it")
+    if browser.console() is not None:
+        check(wait_until(lambda: any("Error setting video mode!" in text
+                                     for _, text in browser.console()), 5),
+              "no 'Error setting video mode!' in the console")
     check(time.monotonic() - start < 10, "took %.1f s" % (time.monotonic() - start))
 
 
 def no_webassembly(build, server):
-    with Browser(build, before_load="delete window.WebAssembly;") as browser:
+    with open_browser(build, before_load="delete window.WebAssembly;") as browser:
         bad_ground(browser, server.url, "WebAssembly")
 
 
 def no_shared_memory(build, server):
-    with Browser(build) as browser:
+    with open_browser(build) as browser:
         bad_ground(browser, "file://" + os.path.join(build, "site", "index.html"),
                    "memoria compartida")
 
 
+def no_simd(build, server):
+    """A browser without WebAssembly's 16-byte vectors (its check of a module with one
+    answers no, as Safari's before 16.4 does)."""
+    with open_browser(build, before_load="WebAssembly.validate = function () { return false; };"
+                      ) as browser:
+        bad_ground(browser, server.url, "WebAssembly SIMD")
+
+
+def no_shared_memory_although_isolated(build, server):
+    """An isolated page with no SharedArrayBuffer (stock WebKitGTK; in Chromium, taken away
+    before the page's scripts): the message names it, with no reload for isolation."""
+    options = {"shared_memory": False} if current_engine() == "webkit" else {
+        "before_load": "delete window.SharedArrayBuffer;"}
+    with open_browser(build, **options) as browser:
+        bad_ground(browser, server.url, "SharedArrayBuffer")
+        check(browser.js("return crossOriginIsolated"), "the page is not isolated")
+
+
+def reload_twice(build, server):
+    """The first visit (the program running, a digit typed, the service worker's copy kept
+    and the page taken over by it), then the browser's own reload (its toolbar's, not the
+    page's location.reload()), twice: each time the page loads again, isolated, with the
+    prompt back and empty, and takes a key."""
+    with open_browser(build) as browser:
+        browser.open(server.url)
+        wait_for_frame(browser)
+        type_and_see(browser, ["4"], "4")
+        # The first visit done: the service worker has the site's copy and the page.
+        check(wait_until(lambda: browser.js("return !!navigator.serviceWorker.controller;"),
+                         TIMEOUT), "no service worker took the page")
+        for time_ in ("first", "second"):
+            browser.js("window.beforeTheReload = true;")
+            browser.reload()
+            check(wait_until(lambda: browser.quietly(
+                "return window.beforeTheReload === undefined && "
+                "document.readyState === 'complete';"), 90),
+                  "the %s reload brought no page back: %s" % (time_, reload_trouble(browser)))
+            try:
+                wait_for_frame(browser, timeout=60)
+            except Failure as failure:
+                raise Failure("after the %s reload: %s %s" % (time_, reload_trouble(browser),
+                                                              failure))
+            check(browser.js("return crossOriginIsolated"), "not isolated after the %s reload"
+                  % time_)
+            type_and_see(browser, [], "")
+            type_and_see(browser, ["7"], "7")
+        check(not errors(browser), "console errors: %s" % errors(browser))
+
+
+def reload_trouble(browser):
+    """What the page shows instead of the program, and what the browser said of its load."""
+    said = getattr(browser, "navigation_errors", [])
+    line = browser.quietly("var m = document.getElementById('message');"
+                           "return m ? m.textContent : document.title;")
+    return "the page shows %r; the browser: %s" % (line, said)
+
+
+def browser_keys(build, server):
+    """The browser's own keys stay the browser's: reload, a new tab or window, closing the
+    tab, the address bar, full screen, the zoom keys and moving between tabs reach the page
+    with nothing having kept the browser from acting on them (no default prevented); the
+    program's keys (Tab, Backspace) are still the program's. Key events sent to a headless
+    page reach the page only, so the browser does not act on them here."""
+    record = """window.testKeys = [];
+        window.addEventListener('keydown', function (event) {
+          setTimeout(function () {
+            testKeys.push([event.key, event.ctrlKey, event.defaultPrevented]);
+          }, 0);
+        }, true);"""
+    with open_browser(build, before_load=record) as browser:
+        browser.open(server.url)
+        wait_for_frame(browser)
+        type_and_see(browser, ["5"], "5")
+        browser.js("testKeys = [];")
+        keys = [("F5", False), ("r", True), ("t", True), ("n", True), ("w", True),
+                ("l", True), ("F11", False), ("+", True), ("-", True), ("0", True)]
+        for key, control in keys:
+            if control:
+                browser.chord("CONTROL", key)
+            else:
+                browser.key(key)
+        browser.key("TAB")
+        browser.key("BACK_SPACE")
+        seen = wait_until(lambda: (lambda k: k if len(k) >= len(keys) + 2 else None)(
+            browser.js("return testKeys.filter(function (k) { return k[0] !== 'Control'; });")),
+            TIMEOUT)
+        check(seen, "keys seen: %s" % browser.js("return testKeys;"))
+        prevented = [k for k, control, kept in seen[:len(keys)] if kept]
+        check(not prevented, "the page kept these from the browser: %s" % prevented)
+        check([kept for _, _, kept in seen[len(keys):]] == [True, True],
+              "Tab and Backspace are not the program's: %s" % seen[len(keys):])
+        # None of the browser's keys typed anything: Tab's spaces and Backspace left "5".
+        rows = rows_when(browser, lambda r: echo(r).strip() == "5")
+        check(rows, "the line after the browser's keys")
+
+
 def no_canvas(build, server):
-    with Browser(build, before_load=
-                 "HTMLCanvasElement.prototype.getContext = function () { return null; };") as browser:
+    with open_browser(build, before_load=
+                      "HTMLCanvasElement.prototype.getContext = function () { return null; };"
+                      ) as browser:
         bad_ground(browser, server.url, "lienzo")
 
 
 def forty_nine(build, server):
     """n = 49 to its end, with the right count."""
-    with Browser(build) as browser:
+    with open_browser(build) as browser:
         browser.open(server.url)
         wait_for_frame(browser)
         type_and_see(browser, ["4", "9"], "49")
@@ -249,19 +317,15 @@ CASES = {
     "Frame": frame, "SevenToTheSummary": seven, "LineEditing": line_editing,
     "SpaceBarEndsTheListing": space_bar, "FullScreenAndBack": full_screen,
     "ServiceWorkerAddsTheHeaders": service_worker, "NoWebAssembly": no_webassembly,
-    "NoSharedMemory": no_shared_memory, "NoCanvas": no_canvas, "FortyNineToTheEnd": forty_nine,
+    "NoSimd": no_simd, "NoSharedMemory": no_shared_memory,
+    "NoSharedMemoryAlthoughIsolated": no_shared_memory_although_isolated,
+    "NoCanvas": no_canvas, "FortyNineToTheEnd": forty_nine,
+    "ReloadWithHeaders": reload_twice, "ReloadWithoutHeaders": reload_twice,
+    "BrowserKeys": browser_keys,
 }
 
-
-def main():
-    build, case = sys.argv[1], sys.argv[2]
-    isolate = case != "ServiceWorkerAddsTheHeaders"
-
-    def run():
-        with SiteServer(os.path.join(build, "site"), isolate=isolate) as server:
-            CASES[case](build, server)
-    return run_case(run)
-
+# The cases whose server sends no isolation headers (the site's service worker adds them).
+WITHOUT_HEADERS = ("ServiceWorkerAddsTheHeaders", "ReloadWithoutHeaders")
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(CASES, isolate=lambda case: case not in WITHOUT_HEADERS))

@@ -1,10 +1,10 @@
 #!/usr/bin/python3
-"""The web program installed and offline, in real headless Chromium: the copy the site's
-service worker keeps (the page opens and runs with the server gone), a new build reaching
-the next visit, and the web app manifest with its icons. One case a run, as CTest registers
-them:
+"""The web program installed and offline, in a desktop's browser (Chromium, Firefox or
+WebKit, browser.py): the copy the site's service worker keeps (the page opens and runs with
+the server gone), a new build reaching the next visit, and the web app manifest with its
+icons (Chromium's reading of it). One case a run, as CTest registers them:
 
-    install_test.py BUILD_DIR CASE
+    install_test.py BUILD_DIR CASE [ENGINE]
 
 Every wait is for something to show within a time limit, never a fixed pause."""
 import json
@@ -18,11 +18,10 @@ import urllib.error
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, run_case, wait_until  # noqa: E402
-from browser_test import (  # noqa: E402
-    TIMEOUT, Failure, check, errors, rows_when, type_and_see, wait_for_frame)
+from browser import (  # noqa: E402
+    TIMEOUT, Browser, Failure, check, errors, main, open_browser, rows_when, type_and_see,
+    wait_for_frame, wait_until)
 from site_server import SiteServer  # noqa: E402
-from selenium.common.exceptions import WebDriverException  # noqa: E402
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -32,28 +31,13 @@ sessionStorage.setItem('test: loads', String(Number(sessionStorage.getItem('test
 """
 
 
-def quietly(browser, script):
-    """The script's value, or None while the page is between two loads."""
-    try:
-        return browser.js(script)
-    except WebDriverException:
-        return None
-
-
-def asynchronously(browser, script, *args):
-    """The value the script passes to done(value), its last argument."""
-    return browser.driver.execute_async_script(
-        "var done = arguments[arguments.length - 1];" + script, *args)
-
-
 def kept_copies(browser):
     """The names of the copies the site's service worker keeps."""
-    return asynchronously(browser, "caches.keys().then(done, function () { done(null); });")
+    return browser.js_async("caches.keys().then(done, function () { done(null); });")
 
 
 def served_by_worker(browser):
-    return quietly(browser, "return crossOriginIsolated && "
-                            "!!navigator.serviceWorker.controller;")
+    return browser.quietly("return crossOriginIsolated && !!navigator.serviceWorker.controller;")
 
 
 def build_id(site):
@@ -86,7 +70,7 @@ def offline(build, isolate):
     """Visit once, stop the server, load again: the page opens from the worker's copy,
     isolated (the headers come from the copy too), and lists n = 7 cell for cell."""
     site = os.path.join(build, "site")
-    with Browser(build) as browser:
+    with open_browser(build) as browser:
         with SiteServer(site, isolate=isolate) as server:
             visit_and_keep(browser, server, site)
             url = server.url
@@ -102,39 +86,44 @@ def offline(build, isolate):
         check(not errors(browser), "console errors: %s" % errors(browser))
 
 
+def stamp(site, html_change):
+    """The site's page changed by html_change(html), and its worker stamped for it as the
+    build stamps it: a build of its own, whose id is returned."""
+    with open(os.path.join(site, "index.html")) as page:
+        html = page.read()
+    with open(os.path.join(site, "index.html"), "w") as page:
+        page.write(html_change(html))
+    with open(os.path.join(site, "isolation.js")) as worker:
+        names = [entry.split(":")[0] for entry in re.search(
+            r"var SiteFiles = '([^']*)'", worker.read()).group(1).split(" ")]
+    subprocess.run([shutil.which("cmake") or "/usr/bin/cmake", "-DSITE_DIR=" + site,
+                    "-DTEMPLATE=" + os.path.join(SOURCE, "web", "isolation.js"),
+                    "-DFILES=" + ",".join(names),
+                    "-P", os.path.join(SOURCE, "web", "stamp_site.cmake")], check=True)
+    return build_id(site)
+
+
 def new_build(build):
     """A second build served in place of the first (its page marked, the worker stamped
     again, so a new build id): the next visit runs the new build, after at most one reload,
-    and only the new build's copy is kept."""
+    and only the new build's copy is kept. Both builds' pages count their loads in the
+    tab, before their own scripts."""
     folder = tempfile.mkdtemp(prefix="combinaciones-site-")
     try:
         site = os.path.join(folder, "site")
         shutil.copytree(os.path.join(build, "site"), site)
-        with Browser(build, before_load=COUNT_LOADS) as browser, \
-                SiteServer(site, isolate=False) as server:
+        first = stamp(site, lambda html: html.replace(
+            "<head>", "<head>\n<script>%s</script>" % COUNT_LOADS.strip()))
+        with open_browser(build) as browser, SiteServer(site, isolate=False) as server:
             visit_and_keep(browser, server, site)
-            first = build_id(site)
-
-            # The second build: another page, and the worker stamped for it as the build
-            # stamps it.
-            with open(os.path.join(site, "index.html")) as page:
-                html = page.read()
-            with open(os.path.join(site, "index.html"), "w") as page:
-                page.write(html.replace("<head>", '<head>\n<meta name="build" content="second">'))
-            with open(os.path.join(site, "isolation.js")) as worker:
-                names = [entry.split(":")[0] for entry in re.search(
-                    r"var SiteFiles = '([^']*)'", worker.read()).group(1).split(" ")]
-            subprocess.run([shutil.which("cmake") or "/usr/bin/cmake", "-DSITE_DIR=" + site,
-                            "-DTEMPLATE=" + os.path.join(SOURCE, "web", "isolation.js"),
-                            "-DFILES=" + ",".join(names),
-                            "-P", os.path.join(SOURCE, "web", "stamp_site.cmake")], check=True)
-            second = build_id(site)
+            second = stamp(site, lambda html: html.replace(
+                "<head>", '<head>\n<meta name="build" content="second">'))
             check(second != first, "the second build has the first one's id %s" % first)
 
             browser.js("sessionStorage.setItem('test: loads', '0');")
             browser.open(server.url)
-            check(wait_until(lambda: quietly(
-                browser, "return !!document.querySelector('meta[name=build]');"), TIMEOUT),
+            check(wait_until(lambda: browser.quietly(
+                "return !!document.querySelector('meta[name=build]');"), TIMEOUT),
                   "the next visit does not show the new build's page")
             wait_for_frame(browser)
             copies = wait_until(lambda: kept_copies(browser) == ["combinaciones-" + second],
@@ -177,7 +166,7 @@ def manifest(build):
         check(sorted(icons) == [("192x192", "any"), ("512x512", "any"), ("512x512", "maskable")],
               "icons: %s" % sorted(icons))
         for (sizes, purpose), icon in sorted(icons.items()):
-            decoded = asynchronously(browser, """
+            decoded = browser.js_async("""
                 var source = arguments[0], type = '';
                 fetch(source).then(function (response) {
                   type = response.headers.get('content-type');
@@ -205,10 +194,5 @@ CASES = {
 }
 
 
-def main():
-    build, case = sys.argv[1], sys.argv[2]
-    return run_case(lambda: CASES[case](build))
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(CASES))

@@ -4,22 +4,20 @@ protocol (390 x 844 CSS pixels at three device pixels each, touch, a phone's use
 the screen fits, a tap brings the page's own keyboard element, what a phone's keyboard
 inserts becomes the program's keys, taps where the program waits for a key, the page hidden
 and shown again, the text copy for screen readers. The screen is read from the canvas's own
-pixels (toDataURL), which do not depend on how large the page shows it. One case a run:
+pixels (toDataURL), which do not depend on how large the page shows it. The page's script
+comes a second after the page, so the browser lays the page out before the script places
+the screen, as on a phone's slow network. One case a run:
 
     phone_test.py BUILD_DIR CASE
 
 Every wait is for something to show within a time limit, never a fixed pause."""
-import base64
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, Failure, check, decode_png, run_case, wait_until  # noqa: E402
-from site_server import SiteServer  # noqa: E402
-
-PROMPT = " > NUMERO DE ELEMENTOS A COMBINAR EN GRUPOS DE 6 (7-49): "
-TIMEOUT = 30  # seconds for anything a person would see at once (on a loaded machine)
+from browser import (  # noqa: E402
+    PROMPT, TIMEOUT, Browser, check, echo, ended_line, errors, main, rows_when,
+    wait_for_frame, wait_until)
 PHONE_AGENT = ("Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) "
                "Chrome/156.0.0.0 Mobile Safari/537.36")
 
@@ -42,8 +40,9 @@ def emulate(browser, width, height, phone=True):
 
 
 def phone(build, server):
-    """A fresh Chromium as a phone, the site loaded, the frame up."""
-    browser = Browser(build)
+    """A fresh Chromium as a phone from its start (the metrics set before the site's first
+    load), the site loaded, the frame up."""
+    browser = Browser(build, from_canvas=True)
     try:
         emulate(browser, 390, 844)
         browser.open(server.url)
@@ -54,37 +53,10 @@ def phone(build, server):
     return browser
 
 
-def canvas_rows(browser, mode="rows"):
-    """The canvas's own pixels read back into cells (see Browser.cells)."""
-    url = browser.js("var c = document.getElementById('canvas');"
-                     "return c && c.width ? c.toDataURL('image/png') : null;")
-    if not url:
-        return None if mode == "rows" else (2, "no canvas")
-    width, height, rgb = decode_png(base64.b64decode(url.split(",", 1)[1]))
-    check((width, height) == (800, 600), "canvas %dx%d" % (width, height))
-    return browser.cells(mode, rgb=rgb)
-
-
-def wait_for_frame(browser):
-    if not wait_until(lambda: canvas_rows(browser, "frame")[0] == 0, TIMEOUT):
-        raise Failure("no frame; the screen reads:\n" + canvas_rows(browser, "frame")[1])
-
-
-def rows_when(browser, condition, timeout=TIMEOUT):
-    def look():
-        rows = canvas_rows(browser)
-        return rows if rows and condition(rows) else None
-    return wait_until(look, timeout)
-
-
-def echo(rows):
-    return rows[3][len(PROMPT):62].rstrip()
-
-
 def see_typed(browser, shown, what):
     rows = rows_when(browser, lambda r: r[3].startswith(PROMPT) and echo(r) == shown)
     check(rows, "%s: the prompt does not show %r but %r" %
-          (what, shown, echo(canvas_rows(browser) or [""] * 4)))
+          (what, shown, echo(browser.cells() or [""] * 4)))
 
 
 def tap(browser, x=None, y=None):
@@ -125,31 +97,29 @@ def focused(browser):
     return browser.js("return document.activeElement && document.activeElement.id")
 
 
-def ended_line(browser):
-    return wait_until(lambda: browser.js(
-        "var m = document.getElementById('message'); return !m.hidden && m.textContent"), TIMEOUT)
-
-
-def errors(browser):
-    return [text for level, text in browser.console() if level == "SEVERE"]
-
-
 def screen_box(browser):
+    """The screen's box, and what the person sees of the page: the visual viewport (its
+    place and size, in the page's pixels) and the layout's widths."""
     return browser.js("""var r = document.getElementById('canvas').getBoundingClientRect();
+        var v = window.visualViewport;
         return {left: r.left, top: r.top, width: r.width, height: r.height,
-                innerWidth: innerWidth, innerHeight: innerHeight,
+                viewLeft: v.offsetLeft, viewTop: v.offsetTop, viewWidth: v.width,
+                viewHeight: v.height, scale: v.scale, innerWidth: innerWidth,
+                clientWidth: document.documentElement.clientWidth,
                 scrollWidth: document.documentElement.scrollWidth,
                 bodyScrollWidth: document.body.scrollWidth};""")
 
 
 def fits(box):
-    """The screen inside the viewport at 4:3, and nothing wider than the viewport."""
-    return (box["left"] >= 0 and box["top"] >= 0 and
-            box["left"] + box["width"] <= box["innerWidth"] + 0.5 and
-            box["top"] + box["height"] <= box["innerHeight"] + 0.5 and
-            abs(box["width"] * 3 - box["height"] * 4) <= 2 and
-            box["scrollWidth"] <= box["innerWidth"] and
-            box["bodyScrollWidth"] <= box["innerWidth"])
+    """The screen inside the visual viewport at 4:3, the page unzoomed, and nothing wider
+    than the device: not the layout (which a wider first layout widens) nor its content."""
+    return (box["left"] >= box["viewLeft"] and box["top"] >= box["viewTop"] and
+            box["left"] + box["width"] <= box["viewLeft"] + box["viewWidth"] + 0.5 and
+            box["top"] + box["height"] <= box["viewTop"] + box["viewHeight"] + 0.5 and
+            abs(box["width"] * 3 - box["height"] * 4) <= 2 and box["scale"] == 1 and
+            box["innerWidth"] <= box["clientWidth"] and
+            box["scrollWidth"] <= box["clientWidth"] and
+            box["bodyScrollWidth"] <= box["clientWidth"])
 
 
 # ------------------------------------------------------------------------------- the cases
@@ -162,7 +132,7 @@ def fits_the_phone(build, server):
         box = screen_box(browser)
         check(fits(box) and box["width"] >= 389, "upright: %s" % box)
         emulate(browser, 844, 390)
-        box = wait_until(lambda: (lambda b: b if b["innerWidth"] == 844 and fits(b) else None)(
+        box = wait_until(lambda: (lambda b: b if b["viewWidth"] == 844 and fits(b) else None)(
             screen_box(browser)), TIMEOUT)
         check(box and box["height"] >= 300, "turned: %s" % screen_box(browser))
         line = browser.js("return parseFloat(getComputedStyle(document.documentElement)"
@@ -173,7 +143,7 @@ def fits_the_phone(build, server):
             screen_box(browser)), TIMEOUT)
         check(box and (box["left"], box["top"], box["height"]) == (112, 100, 600),
               "desktop: %s" % screen_box(browser))
-        status, report = browser.cells("frame")  # a screenshot: what the page shows
+        status, report = browser.cells("frame", rgb=browser.screenshot())  # what it shows
         check(status == 0, "not pixel for pixel at 1024 x 800:\n" + report)
         check(not errors(browser), "console errors: %s" % errors(browser))
 
@@ -199,7 +169,7 @@ def phone_types_seven(build, server):
               "the element piles up text")
         enter(browser)
         check(rows_when(browser, lambda r: "TIEMPO INVERTIDO" in r[35]), "no summary")
-        status, report = canvas_rows(browser, "seven")
+        status, report = browser.cells("seven")
         check(status == 0, "n = 7's screen differs:\n" + report)
         check(focused(browser) != "keys", "the keyboard stayed up past the prompt")
         tap(browser)
@@ -265,7 +235,7 @@ def keyboard_cases(build, server):
                 continue
             rows = rows_when(browser, lambda r: echo(r) == line, timeout=10)
             if not rows:
-                failures.append("%s: %r, not %r" % (name, echo(canvas_rows(browser)), line))
+                failures.append("%s: %r, not %r" % (name, echo(browser.cells()), line))
             value = browser.js("return document.getElementById('keys').value")
             if value != " ":
                 failures.append("%s: the element holds %r" % (name, value))
@@ -274,7 +244,7 @@ def keyboard_cases(build, server):
             if not rows_when(browser, lambda r: echo(r) == ""):
                 failures.append("%s: Escape did not clear the line" % name)
         check(not failures, "; ".join(failures))
-        summary = canvas_rows(browser)[33]
+        summary = browser.cells()[33]
         check(summary.startswith(" > 1 COMBINACIONES POSIBLES DE 6 "), "summary: %r" % summary)
 
 
@@ -291,7 +261,7 @@ def tap_ends_the_listing(build, server):
         tap(browser)
         line = ended_line(browser)
         check(line and line.startswith("El programa ha terminado."), "a tap did not end it")
-        check("TIEMPO" not in canvas_rows(browser)[35], "the listing ran to its end")
+        check("TIEMPO" not in browser.cells()[35], "the listing ran to its end")
 
 
 def hidden_and_shown(build, server):
@@ -378,17 +348,8 @@ CASES = {
 }
 
 
-def main():
-    build, case = sys.argv[1], sys.argv[2]
-
-    def run():
-        with SiteServer(os.path.join(build, "site")) as server:
-            CASES[case](build, server)
-    return run_case(run, limit_seconds=280)
-
-
 if __name__ == "__main__":
-    start = time.monotonic()
-    status = main()
-    print("%.1f s" % (time.monotonic() - start))
-    sys.exit(status)
+    # page.js comes a second late, as on a phone's slow network: the browser lays the page
+    # out before the script places the screen.
+    sys.exit(main(CASES, isolate=lambda case: True, limit_seconds=280,
+                  delays={"page.js": 1.0}))

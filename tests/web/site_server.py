@@ -4,6 +4,7 @@ scripts/serve-web, the browser tests and the web benchmark."""
 import functools
 import http.server
 import threading
+import time
 
 ISOLATION_HEADERS = {
     "Cross-Origin-Opener-Policy": "same-origin",
@@ -16,6 +17,13 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map.update({".wasm": "application/wasm", ".js": "text/javascript"})
     isolate = True
     quiet = True
+
+    delays = {}
+
+    def do_GET(self):
+        # A file served late, as a slow network serves it.
+        time.sleep(self.delays.get(self.path.split("?")[0].lstrip("/"), 0))
+        super().do_GET()
 
     def end_headers(self):
         if self.isolate:
@@ -31,10 +39,12 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
 
 
 class SiteServer:
-    """Serves `folder` on 127.0.0.1 at a port the system picks (or `port`)."""
+    """Serves `folder` on 127.0.0.1 at a port the system picks (or `port`); each file named
+    in delays that many seconds late."""
 
-    def __init__(self, folder, isolate=True, port=0, quiet=True):
-        handler = type("Handler", (_Handler,), {"isolate": isolate, "quiet": quiet})
+    def __init__(self, folder, isolate=True, port=0, quiet=True, delays=None):
+        handler = type("Handler", (_Handler,), {"isolate": isolate, "quiet": quiet,
+                                                "delays": delays or {}})
         self.httpd = http.server.ThreadingHTTPServer(
             ("127.0.0.1", port), functools.partial(handler, directory=str(folder)))
         self.url = "http://127.0.0.1:%d/" % self.httpd.server_address[1]

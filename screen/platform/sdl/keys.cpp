@@ -1,4 +1,4 @@
-#include "screen/platform/sdl_keys.h"
+#include "screen/platform/sdl/keys.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,6 @@
 // Which of SDL's video drivers the program lets SDL start: only those that show a picture
-// to a person, and never one that would crash as it starts.
+// to a person, and never one that would crash as it starts; and which one runs. SDL's
+// names for its drivers are read here and nowhere else.
 #pragma once
 
 #include <functional>
@@ -7,6 +8,25 @@
 #include <vector>
 
 namespace screen {
+
+// SDL's video drivers as the program tells them apart.
+enum class VideoDriver {
+  X11,
+  Wayland,
+  Windows,
+  Canvas,    // the browser's (SDL's "emscripten")
+  KmsDrm,    // the bare KMS/DRM one, a console's
+  NoScreen,  // drawing into memory ("offscreen", "dummy") or input alone ("evdev")
+  Other,     // any other, and none
+};
+
+// The driver so named, whatever the name's case.
+VideoDriver videoDriverNamed(const char* name);
+
+// The name of the video driver SDL runs; empty when none runs.
+std::string runningVideoDriverName();
+// The video driver SDL runs.
+VideoDriver runningVideoDriver();
 
 // The drivers SDL may try, in order, out of `candidates`. When `named` (the person named
 // them in SDL's own variable, SDL_VIDEODRIVER) every one named stays, as asked; otherwise

@@ -1,26 +1,24 @@
 // The SDL2 platform, what every target does alike: starting SDL's video with a driver that
 // reaches a screen, stopping it, and the window's events translated into the display's.
-// The window's forms are the target's own (private/sdl_platform_state.h says which file).
-// Pictures reach the screen through the window surface, which is the driver's own
-// framebuffer wherever it has one (X11), so the pixels the display code converts are the
-// pixels shown; only a driver without one (Wayland) gets a surface that SDL backs with its
-// renderer.
-#include "screen/platform/sdl_platform.h"
+// The window, its forms and their picture are the window system's that serves the driver
+// SDL started (window_systems.h), picked once as video starts. Pictures reach the screen
+// through the window surface, which is the driver's own framebuffer wherever it has one
+// (X11), so the pixels the display code converts are the pixels shown; only a driver
+// without one (Wayland) gets a surface that SDL backs with its renderer.
+#include "screen/platform/sdl/sdl_platform.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
 
-#include "screen/platform/private/sdl_platform_state.h"
-#include "screen/platform/sdl_keys.h"
-#include "screen/platform/sdl_subsystems.h"
-#include "screen/platform/sdl_video_drivers.h"
-#include "screen/platform/wayland_screen.h"
-#include "screen/platform/x11_screen.h"
+#include "screen/platform/sdl/keys.h"
+#include "screen/platform/sdl/private/sdl_platform_state.h"
+#include "screen/platform/sdl/subsystems.h"
+#include "screen/platform/sdl/video_drivers.h"
+#include "screen/platform/sdl/window_systems.h"
 
 // Exported by SDL since 2.0.16, but declared in its header only by later versions.
 extern "C" DECLSPEC void SDLCALL SDL_TLSCleanup(void);
@@ -50,49 +48,33 @@ bool waitsForEvents() {
 
 }  // namespace
 
-bool onX11() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  return driver != nullptr && std::strcmp(driver, "x11") == 0;
-}
-
 bool SdlPlatform::start(const std::string& title) {
-  title_ = title;
   // The display code handles SIGINT, SIGTERM and SIGHUP itself.
   SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
-  // Windows scales a program that does not say it knows the screen's pixels, blurring it
-  // (1200 x 900 at 150 %): the program says so (its manifest says it too), and makes its
-  // window a whole multiple of the picture itself (windowPixelScale).
-  SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
-  // On Wayland SDL asks the compositor for its frame where it draws one (sway), and
-  // draws one itself through libdecor where it does not (mutter, weston): libdecor stays
-  // allowed, and a desktop window is kept for the whole run there (needsOneWindow).
   // A close request is a key for the program, not a reason to quit.
   SDL_SetHintWithPriority(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0", SDL_HINT_OVERRIDE);
-  // On Windows SDL reports Alt+F4 both as a close request and as the key, whose code is
-  // the close request's: the key alone makes one press one close request.
-  SDL_SetHintWithPriority(SDL_HINT_WINDOWS_NO_CLOSE_ON_ALT_F4, "1", SDL_HINT_OVERRIDE);
   // The screen saver stays off while the display is open: SDL suspends it as video
   // starts. Asked before that, SDL reports it as the desktop has it (SDL has not held it
   // back); stop() lifts the suspension again, which leaves the desktop's own setting.
   SDL_SetHintWithPriority(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0", SDL_HINT_OVERRIDE);
   saverWasEnabled_ = SDL_IsScreenSaverEnabled() == SDL_TRUE;
-  keepXErrorsFromEndingTheProgram();
+  prepareWindowSystems();
   // Only a driver that shows a picture to a person will do; SDL would otherwise fall back
   // to drawing into memory. Drivers named in SDL's own environment variable are taken as
   // asked, but never one that cannot start or cannot draw a window (startVideo): with
   // none left, no display.
   if (!startVideo()) return false;
+  // Chosen once, from the driver SDL actually started.
+  system_ = makeWindowSystem(runningVideoDriver(), *this, title);
+  if (!system_) {
+    quitSdlSubsystem(SDL_INIT_VIDEO);
+    return false;
+  }
   videoStarted_ = true;
   waitsForEvents_ = waitsForEvents();
   {
     const std::lock_guard lock(wakeMutex_);
     wakeable_ = true;
-  }
-  if (onX11()) {
-    SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, trueColorVisualId().c_str());
-    // X's own events, to see the window destroyed by another client (SDL tells nothing of
-    // that): the program must never run on without a picture.
-    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   }
   // Where the driver has a framebuffer of its own (X11), the window surface is it, in the
   // screen's format, not a texture behind a renderer. Wayland has none: there SDL backs
@@ -105,12 +87,43 @@ bool SdlPlatform::start(const std::string& title) {
   return true;
 }
 
+bool SdlPlatform::openForm(DisplayForm form) {
+  if (!videoStarted_) return false;
+  return system_->openForm(form);
+}
+
+void SdlPlatform::closeForm() {
+  if (system_) system_->closeForm();
+}
+
+// The form last asked of openForm: the window system's one record of it.
+DisplayForm SdlPlatform::form() const {
+  return system_ ? system_->form() : DisplayForm::Window;
+}
+
+Surface SdlPlatform::surface() {
+  bool pictureNew = false;
+  const Surface picture = system_->surface(pictureNew);
+  // A new, black picture (the compositor's answer to full screen, a new scale): the whole
+  // page is copied into it at the next pass.
+  if (pictureNew) add(WindowEventKind::Repaint);
+  return picture;
+}
+
+void SdlPlatform::present(int firstLine, int lastLine) {
+  system_->present(firstLine, lastLine);
+}
+
+void SdlPlatform::showLineInput(const LineInput& input) {
+  system_->showLineInput(input);
+}
+
 void SdlPlatform::stop() {
   {
     const std::lock_guard lock(wakeMutex_);
     wakeable_ = false;
   }
-  beforeVideoStops();
+  if (system_) system_->beforeVideoStops();
   if (videoStarted_) {
     SDL_StopTextInput();
     if (arrow_ != nullptr) SDL_FreeCursor(arrow_);
@@ -119,7 +132,7 @@ void SdlPlatform::stop() {
     quitSdlSubsystem(SDL_INIT_VIDEO);
     videoStarted_ = false;
   }
-  afterVideoStopped();
+  if (system_) system_->afterVideoStopped();
   // SDL frees what it keeps per thread (its error message) only on threads it started;
   // the display thread is the program's own, so it hands that back before it ends.
   SDL_TLSCleanup();
@@ -135,7 +148,8 @@ int SdlPlatform::pollEvents(WindowEvent* events, int capacity) {
          SDL_PollEvent(&event) == 1)
     translate(event);
   // The form follows a switch made outside the program (the browser's full screen).
-  if (pending_.size() - pendingTaken_ < static_cast<std::size_t>(capacity) && formSwitchedOutside())
+  if (pending_.size() - pendingTaken_ < static_cast<std::size_t>(capacity) &&
+      system_->formSwitchedOutside())
     add(WindowEventKind::ToggleForm);
   int count = 0;
   while (count < capacity && pendingTaken_ < pending_.size())
@@ -167,13 +181,17 @@ void SdlPlatform::wake() {
   SDL_PushEvent(&event);
 }
 
-void SdlPlatform::showOpenedForm() {
-  windowId_ = SDL_GetWindowID(window_);
+void SdlPlatform::formOpened(SDL_Window* window) {
+  windowId_ = SDL_GetWindowID(window);
   if (arrow_ != nullptr) SDL_SetCursor(arrow_);
   SDL_ShowCursor(SDL_ENABLE);
-  SDL_RaiseWindow(window_);
+  SDL_RaiseWindow(window);
   SDL_StartTextInput();
-  clearToBlack();
+}
+
+void SdlPlatform::formClosed() {
+  windowId_ = 0;
+  closeJustReported_ = false;
 }
 
 void SdlPlatform::translate(const SDL_Event& event) {
@@ -187,12 +205,11 @@ void SdlPlatform::translate(const SDL_Event& event) {
       translateWindowEvent(event.window);
       break;
     case SDL_SYSWMEVENT:
-      if (window_ != nullptr && windowGoneOnX11(*event.syswm.msg, window_))
-        add(WindowEventKind::WindowGone);
+      if (system_->windowGone(*event.syswm.msg)) add(WindowEventKind::WindowGone);
       break;
     case SDL_KEYDOWN: {
       if (switchesForm(event.key)) {
-        switchKeyPressed(event.key);
+        if (system_->switchKeyToggles(event.key)) add(WindowEventKind::ToggleForm);
         break;
       }
       KeyCode codes[MaxCodesPerEvent];
@@ -219,7 +236,7 @@ void SdlPlatform::translate(const SDL_Event& event) {
 void SdlPlatform::translateWindowEvent(const SDL_WindowEvent& event) {
   // Events of a window already taken down by a change of form say nothing now.
   if (event.windowID != windowId_) return;
-  settleFrame();
+  system_->settleFrame();
   switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE:
       add(WindowEventKind::CloseRequest);
@@ -227,7 +244,8 @@ void SdlPlatform::translateWindowEvent(const SDL_WindowEvent& event) {
       break;
     case SDL_WINDOWEVENT_MAXIMIZED:
       // Maximising means the other form; a window that stays is never left maximised.
-      if (form_ == DisplayForm::Window) SDL_RestoreWindow(window_);
+      if (system_->form() == DisplayForm::Window)
+        SDL_RestoreWindow(SDL_GetWindowFromID(event.windowID));
       add(WindowEventKind::ToggleForm);
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -239,7 +257,7 @@ void SdlPlatform::translateWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-      wholeSurfaceDirty_ = true;
+      system_->showWholeSurfaceNext();
       add(WindowEventKind::Repaint);
       break;
     default:

@@ -1,4 +1,4 @@
-#include "screen/platform/sdl_display_modes.h"
+#include "screen/platform/sdl/display_modes.h"
 
 namespace screen {
 

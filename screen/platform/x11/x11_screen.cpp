@@ -3,7 +3,7 @@
 // again: with a second monitor to the left, the primary one no longer fits when the
 // desktop's mode comes back and stays off; and window managers pull every window into
 // the shrunken screen. Here only the monitor's mode changes.
-#include "screen/platform/x11_screen.h"
+#include "screen/platform/x11/x11_screen.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "screen/platform/platform.h"
-#include "screen/platform/sdl_display_modes.h"
-#include "screen/platform/x11_guardian.h"
+#include "screen/platform/sdl/display_modes.h"
+#include "screen/platform/x11/x11_guardian.h"
 
 namespace screen {
 namespace {

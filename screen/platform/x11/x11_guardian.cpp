@@ -3,7 +3,7 @@
 // finds the socket that command line names as descriptor 3, reads the layout from it and
 // waits there. A byte means the program gave the desktop back itself; the socket's end
 // without one means it could not.
-#include "screen/platform/x11_guardian.h"
+#include "screen/platform/x11/x11_guardian.h"
 
 #include <X11/extensions/Xrandr.h>
 #include <fcntl.h>
@@ -22,7 +22,7 @@
 #include <iterator>
 #include <string>
 
-#include "screen/platform/guardian_entry.h"
+#include "screen/platform/x11/x11_window.h"
 #include "screen/system/program.h"
 
 extern char** environ;
@@ -159,7 +159,7 @@ bool isHandedSocket(int fd, const char* inode) {
 
 }  // namespace
 
-void guardDesktopWhenAsked(int argc, char* argv[]) {
+void guardX11DesktopWhenAsked(int argc, char* argv[]) {
   if (argc == 4 && std::strcmp(argv[1], GuardianArgument) == 0 &&
       isHandedSocket(GuardianSocket, argv[3]))
     guard(argv[2]);

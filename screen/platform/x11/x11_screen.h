@@ -1,5 +1,5 @@
-// What the SDL platform does itself on an X11 screen: the full-screen mode switch, the
-// window's visual, and X errors. Only X11 systems build this file's code.
+// What X11's window system (x11_window.cpp) does itself on an X11 screen, beyond SDL: the
+// full-screen mode switch, the window's visual and scale, XWayland's monitor, X errors.
 #pragma once
 
 #include <SDL.h>

@@ -1,12 +1,12 @@
-#include "screen/platform/sdl_video_drivers.h"
+#include "screen/platform/sdl/video_drivers.h"
 
 #include <SDL.h>
 
 #include <cstdlib>
 #include <mutex>
 
-#include "screen/platform/sdl_subsystems.h"
-#include "screen/platform/wayland_screen.h"
+#include "screen/platform/sdl/subsystems.h"
+#include "screen/platform/sdl/window_systems.h"
 
 namespace screen {
 namespace {
@@ -15,16 +15,17 @@ bool sameName(const std::string& a, const char* b) {
   return SDL_strcasecmp(a.c_str(), b) == 0;
 }
 
-// Whether a Wayland client could name a compositor's socket at all. The Wayland library
-// looks for it under XDG_RUNTIME_DIR unless it is handed a socket or an absolute path, and
-// without either it writes a complaint to standard error: with no display at all, the
-// program's one message line must stay the only output.
-bool waylandReachable() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const char* display = std::getenv("WAYLAND_DISPLAY");
-  return std::getenv("WAYLAND_SOCKET") != nullptr || (runtime != nullptr && *runtime != '\0') ||
-         (display != nullptr && display[0] == '/');
-}
+// SDL's names for the drivers the program tells apart.
+struct DriverName {
+  const char* name;
+  VideoDriver driver;
+};
+constexpr DriverName DriverNames[] = {
+    {"x11", VideoDriver::X11},         {"wayland", VideoDriver::Wayland},
+    {"windows", VideoDriver::Windows}, {"emscripten", VideoDriver::Canvas},
+    {"kmsdrm", VideoDriver::KmsDrm},   {"offscreen", VideoDriver::NoScreen},
+    {"dummy", VideoDriver::NoScreen},  {"evdev", VideoDriver::NoScreen},
+};
 
 // The names in a comma-separated list, empty ones left out.
 std::vector<std::string> splitNames(const std::string& list) {
@@ -62,15 +63,29 @@ bool canDrawWindows() {
 
 }  // namespace
 
+VideoDriver videoDriverNamed(const char* name) {
+  for (const DriverName& each : DriverNames)
+    if (SDL_strcasecmp(name, each.name) == 0) return each.driver;
+  return VideoDriver::Other;
+}
+
+std::string runningVideoDriverName() {
+  const char* name = SDL_GetCurrentVideoDriver();
+  return name != nullptr ? name : "";
+}
+
+VideoDriver runningVideoDriver() {
+  return videoDriverNamed(runningVideoDriverName().c_str());
+}
+
 std::vector<std::string> usableVideoDrivers(const std::vector<std::string>& candidates, bool named,
                                             const std::function<bool()>& waylandUsable) {
   std::vector<std::string> usable;
   int waylandAnswer = -1;  // not asked yet
   for (const std::string& name : candidates) {
-    if (!named &&
-        (sameName(name, "offscreen") || sameName(name, "dummy") || sameName(name, "evdev")))
-      continue;
-    if (sameName(name, "wayland")) {
+    const VideoDriver driver = videoDriverNamed(name.c_str());
+    if (!named && driver == VideoDriver::NoScreen) continue;
+    if (driver == VideoDriver::Wayland) {
       if (waylandAnswer < 0) waylandAnswer = waylandUsable() ? 1 : 0;
       if (waylandAnswer == 0) continue;
     }
@@ -92,7 +107,7 @@ std::string screenDrivers() {
   }
   const std::vector<std::string> usable =
       usableVideoDrivers(candidates, named != nullptr && *named != '\0',
-                         [] { return waylandReachable() && waylandDriverCanStart(); });
+                         [] { return windowSystemCanStart(VideoDriver::Wayland); });
   std::string list;
   for (const std::string& name : usable) list += (list.empty() ? "" : ",") + name;
   return list;
@@ -107,17 +122,16 @@ bool startVideo() {
     if (canDrawWindows()) return true;
     // SDL took the first driver of the list that started: the next try begins after it.
     // SDL as a whole stays, with the hints set for the next try.
-    const char* started = SDL_GetCurrentVideoDriver();
-    drivers = namesAfter(drivers, started != nullptr ? started : "");
+    drivers = namesAfter(drivers, runningVideoDriverName());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
   return false;
 }
 
 bool hasNativeFramebuffer() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  return driver != nullptr && SDL_strcasecmp(driver, "wayland") != 0 &&
-         SDL_strcasecmp(driver, "kmsdrm") != 0;
+  const std::string name = runningVideoDriverName();
+  const VideoDriver driver = videoDriverNamed(name.c_str());
+  return !name.empty() && driver != VideoDriver::Wayland && driver != VideoDriver::KmsDrm;
 }
 
 }  // namespace screen

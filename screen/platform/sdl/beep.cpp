@@ -1,5 +1,5 @@
-#include "screen/platform/sdl_beep.h"
-#include "screen/platform/sdl_subsystems.h"
+#include "screen/platform/sdl/beep.h"
+#include "screen/platform/sdl/subsystems.h"
 
 #include <SDL.h>
 

@@ -1,7 +1,7 @@
-// The page's canvas and full screen for the SDL platform; X11's and Wayland's calls find
-// nothing to do in the browser (no_x11_wayland.cpp). Every call here runs on the page's
+// The page's side of the SDL platform's canvas (web_canvas.cpp): its full screen, drawing
+// on it, the picture kept after the end. Every call here runs on the page's
 // thread, the display's.
-#include "screen/platform/web_screen.h"
+#include "screen/platform/web/web_screen.h"
 
 #include <SDL.h>
 #include <emscripten/emscripten.h>

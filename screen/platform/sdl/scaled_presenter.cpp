@@ -1,4 +1,4 @@
-#include "screen/platform/sdl_scaled_presenter.h"
+#include "screen/platform/sdl/scaled_presenter.h"
 
 #include <cstdint>
 
