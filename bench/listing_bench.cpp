@@ -9,6 +9,14 @@
 //
 // usage: see Usage below. A wrong option or count stops it with status 2 and says what
 // there is; a grid that differs from the program's, with status 1.
+#if defined(__linux__)
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -38,7 +46,10 @@ constexpr const char* Usage =
     "  --only   runs one of them alone, for a profiler (callgrind counts instructions per entry)\n"
     "  --path   paints through that path instead of the widest this processor runs\n"
     "  --scale  shows the picture k times its size each way (1 to 4), as the full screen\n"
-    "           of a desktop that switches no modes does (3 on 3840 x 2160)\n";
+    "           of a desktop that switches no modes does (3 on 3840 x 2160): the display\n"
+    "           thread widens the changed lines\n"
+    "  --renderer-scales  with --scale, the screen widens the picture itself, as a renderer\n"
+    "           on the graphics processor does\n";
 
 // A display pass comes every 10 ms: a shorter run's passes per second mean nothing.
 constexpr double ShortestCountedRun = 0.1;
@@ -80,8 +91,30 @@ struct ListingFigures {
   double passesPerSecond = 0;
   double longestLockWaitMs = 0;
   double meanPassMicroseconds = 0;  // from taking the lock to presenting
+  // The same passes' processor time: what they cost, apart from waiting for a processor.
+  double meanPassCpuMicroseconds = -1;
+  double p99PassCpuMicroseconds = -1;
+  double displayCpuShare = -1;      // the display thread's processor time / the listing's time
   std::vector<std::uint16_t> page;  // the work page as the listing left it
 };
+
+// Processor time of every thread of the process but the calling one: the display thread's,
+// while the headless display is open. Negative where the system does not tell it.
+double otherThreadsCpuSeconds() {
+#if defined(__linux__)
+  const std::string self = std::to_string(syscall(SYS_gettid));
+  double seconds = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    if (task.path().filename() == self) continue;
+    std::ifstream schedstat(task.path() / "schedstat");
+    long long nanos = 0;
+    if (schedstat >> nanos) seconds += static_cast<double>(nanos) * 1e-9;
+  }
+  return seconds;
+#else
+  return -1;
+#endif
+}
 
 ListingFigures listHeadless(int n) {
   ListingFigures figures;
@@ -91,10 +124,21 @@ ListingFigures listHeadless(int n) {
   const screen::DisplayStats before = screen::displayStats();
   const auto start = std::chrono::steady_clock::now();
   const double cpuStart = bench::threadCpuSeconds();
+  const double displayCpuStart = otherThreadsCpuSeconds();
   const lister::Listing listing = lister::listCombinations(n, labels);
   figures.cpuSeconds = bench::threadCpuSeconds() - cpuStart;
   figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (displayCpuStart >= 0)
+    figures.displayCpuShare = (otherThreadsCpuSeconds() - displayCpuStart) / figures.seconds;
   const screen::DisplayStats after = screen::displayStats();
+  std::vector<double> passes = screen::passCpuSeconds(before.passes);
+  if (!passes.empty()) {
+    std::sort(passes.begin(), passes.end());
+    double sum = 0;
+    for (const double pass : passes) sum += pass;
+    figures.meanPassCpuMicroseconds = sum / static_cast<double>(passes.size()) * 1e6;
+    figures.p99PassCpuMicroseconds = passes[passes.size() * 99 / 100] * 1e6;
+  }
   figures.entries = listing.count;
   figures.passesPerSecond = static_cast<double>(after.passes - before.passes) / figures.seconds;
   figures.longestLockWaitMs = after.longestLockWaitSeconds * 1e3;
@@ -145,6 +189,10 @@ int main(int argc, char** argv) {
       probe->scale = static_cast<int>(scale);
       continue;
     }
+    if (argument == "--renderer-scales") {
+      probe->scalesItself = true;
+      continue;
+    }
     if (argument == "--only" || argument == "--path") {
       if (i + 1 == argc) stop(argument + " needs a value\n" + Usage);
       const std::string value = argv[++i];
@@ -189,8 +237,16 @@ int main(int argc, char** argv) {
         std::printf("    display passes: too short to count (a pass every 10 ms)");
       else
         std::printf("    display passes %.1f per second", ours.passesPerSecond);
-      std::printf("; longest wait of a pass for the lock %.3f ms; mean pass %.1f us\n",
-                  ours.longestLockWaitMs, ours.meanPassMicroseconds);
+      std::printf("; longest wait of a pass for the lock %.3f ms\n", ours.longestLockWaitMs);
+      std::printf("    a pass from the lock to the present: mean %.1f us;",
+                  ours.meanPassMicroseconds);
+      if (ours.meanPassCpuMicroseconds >= 0)
+        std::printf(" processor time mean %.1f us, 99th percentile %.1f us;",
+                    ours.meanPassCpuMicroseconds, ours.p99PassCpuMicroseconds);
+      if (ours.displayCpuShare >= 0)
+        std::printf(" display thread %.1f %% of a core\n", ours.displayCpuShare * 100);
+      else
+        std::printf(" display thread's processor time not known here\n");
     }
     const ListingFigures* compared = all ? &ours : nullptr;
     using PaintListing = bench::PainterRun (*)(int, bench::Painter);

@@ -216,7 +216,7 @@ void showNoMemory(std::int32_t n) {
 void waitForAnyKey() {
   // Between polls the program sleeps until the display thread queues a key, so an idle
   // wait keeps off the processor and a key ends it at once.
-  while (pollKey().empty()) waitForKey(std::chrono::milliseconds(10));
+  while (pollKey().empty()) waitForKey();
 }
 
 int runLister() {

@@ -99,7 +99,7 @@ Listing listCombinations(std::int32_t n, const LabelTable& labels);
 void showSummary(const Listing& listing, std::int32_t n);
 // Row 34 when the labels for n do not fit in memory.
 void showNoMemory(std::int32_t n);
-// Polls until any key arrives, sleeping until one is queued (10 ms at most) between polls.
+// Polls until any key arrives, sleeping until one is queued between polls.
 void waitForAnyKey();
 
 // The whole program from start to end; returns the exit status.

@@ -14,9 +14,8 @@
 namespace screen {
 namespace {
 
-// How long the line editor sleeps between looks at the queue when no key is pushed.
-// A pushed key wakes it at once; this only bounds a wait that nothing ends.
-constexpr auto KeyWait = std::chrono::milliseconds(100);
+// How long waitForKey sleeps when no display is open, and so no key can come.
+constexpr auto NoDisplayKeyWait = std::chrono::seconds(1);
 
 // The oldest key of the open display's queue; NoKey when none waits or none is open.
 KeyCode takeKey() {
@@ -34,7 +33,7 @@ KeyCode nextKey() {
   while (displayKeyQueue() != nullptr) {
     const KeyCode code = takeKey();
     if (code != NoKey) return code;
-    waitForKey(KeyWait);
+    waitForKey();
   }
   return NoKey;
 }
@@ -200,11 +199,12 @@ bool keyWaiting() {
   return waiting;
 }
 
-void waitForKey(std::chrono::milliseconds timeout) {
+void waitForKey() {
   if (KeyQueue* keys = displayKeyQueue()) {
-    keys->waitForPush(timeout);
+    keys->waitForPush();
   } else {
-    std::this_thread::sleep_for(timeout);
+    // No key can come: a caller that polls on stays off the processor all the same.
+    std::this_thread::sleep_for(NoDisplayKeyWait);
   }
 }
 

@@ -2,7 +2,6 @@
 // with echo, and the monotonic clock.
 #pragma once
 
-#include <chrono>
 #include <string_view>
 
 #include "screen/base/keys.h"
@@ -18,8 +17,9 @@ using KeyText = Text;
 // waits for one.
 KeyText pollKey();
 bool keyWaiting();
-// Sleeps until a key is queued or the timeout passes, whichever comes first.
-void waitForKey(std::chrono::milliseconds timeout);
+// Sleeps until a key is queued: at once when one is, however long it takes otherwise. With
+// no display open, when no key can come, it sleeps a second.
+void waitForKey();
 
 // Edits one line with echo at the cursor and returns it without its ending key; the
 // empty text when no memory for the line can be had or no display is open.

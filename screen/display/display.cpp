@@ -17,6 +17,7 @@
 #include "screen/display/pixels.h"
 #include "screen/display/private/display_state.h"
 #include "screen/platform/platform.h"
+#include "screen/system/clock.h"
 #include "screen/system/display_thread.h"
 #include "screen/system/program.h"
 
@@ -25,6 +26,11 @@ namespace {
 
 constexpr auto PassPause = std::chrono::milliseconds(10);
 constexpr int EventsPerPass = 64;
+// The longest rest of the display thread while nothing happens. An ending (a signal) has
+// no way to wake it from inside its handler, so it is acted on within this time.
+constexpr int RestLimitMs = 500;
+// Passes in a row that find nothing to do before the thread rests: half a second.
+constexpr int IdlePassesBeforeRest = 50;
 
 // ---------------------------------------------------------------------------------------
 // Endings: what asks the program to end from outside (screen/system/program.h)
@@ -63,7 +69,10 @@ DisplayForm otherForm(DisplayForm form) {
 //
 // The display thread (screen/system/display_thread.h) runs one state machine in its ticks:
 // the window brought up at the first, a refresh pass at each, and the window taken down at
-// the first after the display is told to close, an ending comes or no form is left.
+// the first after the display is told to close, an ending comes or no form is left. A pass
+// that finds nothing to do (no event, no line to copy) puts the thread to rest: it then
+// sleeps until the window has an event or the program's thread wakes it (wake), which the
+// first change after the rest does.
 class OpenDisplay : public DisplayState {
  public:
   OpenDisplay(std::unique_ptr<Platform> platform, DisplayForm requested, std::string title)
@@ -78,7 +87,8 @@ class OpenDisplay : public DisplayState {
     std::future<bool> up = started_.get_future();
     running_.store(true, std::memory_order_release);
     displayThreadRuns = true;
-    thread_.start([this] { return tick(); }, PassPause);
+    thread_.start([this] { return tick(); }, PassPause,
+                  [this] { return platform_->waitForEvent(RestLimitMs); });
     return up.get();
   }
 
@@ -86,7 +96,15 @@ class OpenDisplay : public DisplayState {
   // next tick (whichever way the run ends) and this waits for it.
   ~OpenDisplay() {
     running_.store(false, std::memory_order_release);
+    wake();
     thread_.finish();
+  }
+
+  // Ends the display thread's rest, or the next one. From the program's thread, which
+  // clears `resting` under the display lock first, so that one rest is woken once.
+  void wake() {
+    platform_->wake();
+    thread_.wake();
   }
 
   // The flags drawing sets: those of the page lines when the work page is the shown one,
@@ -95,8 +113,8 @@ class OpenDisplay : public DisplayState {
   void beep() { platform_->beep(); }
 
  private:
-  // One tick of the display thread: false once the window is down and no tick is to follow.
-  bool tick() {
+  // One tick of the display thread: what is to follow it.
+  DisplayThread::Next tick() {
     if (!begun_) {
       begun_ = true;
       up_ = bringUp();
@@ -107,12 +125,10 @@ class OpenDisplay : public DisplayState {
         started_.set_value(true);
       }
     }
-    if (up_ && goesOn()) {
-      refreshPass();
-      return true;
-    }
+    if (up_ && goesOn())
+      return refreshPass() ? DisplayThread::Next::Tick : DisplayThread::Next::Rest;
     finish();
-    return false;
+    return DisplayThread::Next::End;
   }
 
   bool goesOn() const {
@@ -225,7 +241,8 @@ class OpenDisplay : public DisplayState {
     }
   }
 
-  void refreshPass();
+  // One pass; false when the thread is to rest.
+  bool refreshPass();
 
   // Set before the display thread starts, read by it alone:
   std::unique_ptr<Platform> platform_;
@@ -235,7 +252,8 @@ class OpenDisplay : public DisplayState {
   bool begun_ = false;  // the first tick has come
   bool up_ = false;     // the window came up at it
   bool active_ = false;
-  bool lost_ = false;  // no form could be set up again
+  bool lost_ = false;   // no form could be set up again
+  int idlePasses_ = 0;  // passes in a row that found nothing to do
   // Shared: the opening's answer, set by the display thread once; and whether the display
   // goes on, cleared by the program's thread to close it.
   std::promise<bool> started_;
@@ -249,7 +267,7 @@ std::unique_ptr<OpenDisplay> display;
 bool titleKnown = false;
 std::string title;
 
-void OpenDisplay::refreshPass() {
+bool OpenDisplay::refreshPass() {
   WindowEvent events[EventsPerPass];
   const auto waitStart = std::chrono::steady_clock::now();
   displayLock.lockForDisplay();
@@ -258,24 +276,39 @@ void OpenDisplay::refreshPass() {
       std::chrono::duration_cast<std::chrono::nanoseconds>(locked - waitStart).count();
   if (waited > longestWaitNanos.load(std::memory_order_relaxed))
     longestWaitNanos.store(waited, std::memory_order_relaxed);
+  const long long cpuStart = threadCpuNanos();
   // The window's events first, so that what they ask for (a whole picture after a repaint,
   // an activation or a new form) is on the screen at the end of this pass, not the next.
   const int count = platform_->pollEvents(events, EventsPerPass);
   for (int i = 0; i < count; ++i) handleEvent(events[i]);
   const auto [first, last] = copyChangedLines();
   // Under the lock, so that the line is read as the program's thread left it, uncopied.
-  if (lineInputChanged) {
+  const bool lineTold = lineInputChanged;
+  if (lineTold) {
     platform_->showLineInput(lineInput);
     lineInputChanged = false;
   }
+  // Nothing came and nothing changed for a while: the thread rests, and the program's
+  // thread, which sees this under the lock, wakes it at its next change. The while keeps
+  // the passes going through what a window system settles after a change without an event
+  // of its own (a compositor's new drawable size, seen only by looking at each pass).
+  const bool busy = count > 0 || first <= last || lineTold;
+  idlePasses_ = busy ? 0 : idlePasses_ + 1;
+  const bool rests = idlePasses_ > IdlePassesBeforeRest;
+  resting.store(rests, std::memory_order_relaxed);
   displayLock.unlockForDisplay();
   // The surface belongs to this thread, so it can reach the screen outside the lock.
   if (first <= last) platform_->present(first, last);
-  passNanos.fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                          std::chrono::steady_clock::now() - locked)
-                          .count(),
-                      std::memory_order_relaxed);
-  passCount.fetch_add(1, std::memory_order_relaxed);
+  const std::int64_t took = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                std::chrono::steady_clock::now() - locked)
+                                .count();
+  passNanos.fetch_add(took, std::memory_order_relaxed);
+  const std::uint64_t pass = passCount.load(std::memory_order_relaxed);
+  const long long cpuEnd = threadCpuNanos();
+  recentPassCpuNanos[pass % RecentPasses].store(
+      static_cast<std::int32_t>(cpuStart < 0 ? -1 : cpuEnd - cpuStart), std::memory_order_relaxed);
+  passCount.store(pass + 1, std::memory_order_release);
+  return !rests;
 }
 
 }  // namespace
@@ -326,9 +359,17 @@ void closeDisplay() {
 }
 
 DrawTarget displayDrawTarget() {
-  if (!display) return DrawTarget{nullptr, nullptr, &displayLock, nullptr};
-  return DrawTarget{display->page(display->work), display->flagsForDrawing(), &displayLock,
-                    &soundBeep};
+  if (!display) return DrawTarget{nullptr, nullptr, &displayLock, nullptr, nullptr, nullptr};
+  return DrawTarget{display->page(display->work),
+                    display->flagsForDrawing(),
+                    &displayLock,
+                    &soundBeep,
+                    &display->resting,
+                    &wakeDisplay};
+}
+
+void wakeDisplay() {
+  if (display) display->wake();
 }
 
 void lockDisplay() {
@@ -361,7 +402,9 @@ void setLineInput(bool reading, std::string&& line, int row, int column) {
   input.row = row;
   input.column = column;
   display->lineInputChanged = true;
+  const bool wasResting = display->resting.exchange(false, std::memory_order_relaxed);
   displayLock.unlockForProgram();
+  if (wasResting) display->wake();
 }
 
 void soundBeep() {

@@ -41,6 +41,11 @@ DrawTarget displayDrawTarget();
 void lockDisplay();
 void unlockDisplay(int firstLine = NoLine, int lastLine = NoLine);
 
+// Ends the display thread's rest at once, as a change to the picture does; nothing while no
+// display is open. For the drawing that finds the thread resting, and for tests and
+// benchmarks that wait for passes. From the program's thread.
+void wakeDisplay();
+
 // The key queue of the open display, which its thread fills from the window's key events;
 // nullptr while no display is open. Its indices are read and changed under the display
 // lock. For the keyboard operations.

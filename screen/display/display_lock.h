@@ -15,11 +15,14 @@
 //
 // The display never starves: a raised `displayWanting` holds the program's thread back at
 // its next lock until the pass is done, so a pass waits for one drawing operation at most.
-// The program's thread waits for a pass by sleeping on a condition variable, whose mutex
-// the display thread takes to lower its flag, so that no lowering is missed (the atomic
-// wait of some standard libraries, mingw-w64's among them, can miss one, and the program
-// would then sleep through a whole pass); the display thread waits for a drawing
-// operation, which is short, by spinning and yielding.
+// The program's thread waits for a pass by looking again for a short while, yielding, and
+// then by sleeping on a condition variable, whose mutex the display thread takes to lower
+// its flag, so that no lowering is missed (the atomic wait of some standard libraries,
+// mingw-w64's among them, can miss one, and the program would then sleep through a whole
+// pass). The display thread wakes the program's only when it sleeps: a woken thread tends
+// to take the processor from its waker, and on a busy machine the pass would then wait
+// for it, milliseconds at a time, before it can show its lines. The display thread waits
+// for a drawing operation, which is short, by spinning and yielding.
 //
 // The program's side nests: a run of drawing operations held together (DrawingRun in
 // text.h) takes the lock once, and the operations inside it only count. Where the two
@@ -62,11 +65,13 @@ class DisplayLock {
     }
   }
   void unlockForDisplay() {
+    bool sleeping = false;
     {
       const std::lock_guard guard(passOver_);
       displayWanting_.store(0, std::memory_order_release);
+      sleeping = programSleeping_;
     }
-    passDone_.notify_all();
+    if (sleeping) passDone_.notify_all();
   }
 
  private:
@@ -78,25 +83,33 @@ class DisplayLock {
       programInside_.store(1, std::memory_order_seq_cst);
     }
   }
-  // A pass is due: step out of its way and sleep until it is over, then enter again.
+  // A pass is due: step out of its way and wait until it is over, then enter again.
   [[gnu::noinline]] void waitForPass() {
+    const auto passOver = [this] { return displayWanting_.load(std::memory_order_acquire) == 0; };
     do {
       programInside_.store(0, std::memory_order_release);
-      {
+      for (int looks = 0; looks < YieldsBeforeSleep && !passOver(); ++looks)
+        std::this_thread::yield();
+      if (!passOver()) {
         std::unique_lock guard(passOver_);
-        passDone_.wait(guard,
-                       [this] { return displayWanting_.load(std::memory_order_acquire) == 0; });
+        programSleeping_ = true;
+        passDone_.wait(guard, passOver);
+        programSleeping_ = false;
       }
       enterForProgram();
-    } while (displayWanting_.load(std::memory_order_acquire) != 0);
+    } while (!passOver());
   }
 
   const bool asymmetric_;
   int programDepth_ = 0;  // the program's thread's alone: how many holds of it are open
   std::atomic<std::uint32_t> programInside_{0};
   std::atomic<std::uint32_t> displayWanting_{0};
+  // How often the program's thread yields to a pass before it sleeps through the rest.
+  static constexpr int YieldsBeforeSleep = 8;
+
   std::mutex passOver_;  // held by the display thread to lower its flag
   std::condition_variable passDone_;
+  bool programSleeping_ = false;  // under passOver_: the program's thread waits on passDone_
 };
 
 }  // namespace screen

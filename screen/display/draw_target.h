@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -34,14 +35,27 @@ struct DrawTarget {
   DisplayLock* lock = nullptr;
   // Sounds the tone without waiting for it.
   void (*beep)() = nullptr;
+  // Whether the display thread rests, changed under the lock, and what wakes it: with
+  // the flags.
+  std::atomic<bool>* displayResting = nullptr;
+  void (*wakeDisplay)() = nullptr;
 };
 
 // Flags pixel lines firstLine..lastLine (cut to the page) as changed when the target has
-// flags, then releases the lock: the end of every drawing operation.
+// flags, then releases the lock: the end of every drawing operation. The first drawing
+// after the display thread went to rest wakes it; every other one only looks, with a plain
+// load.
 inline void flagAndUnlock(const DrawTarget& target, int firstLine, int lastLine) {
-  if (target.changedLines != nullptr)
+  if (target.changedLines != nullptr) {
     flagChangedLines(target.changedLines, std::max(firstLine, 0),
                      std::min(lastLine, ScreenHeight - 1));
+    if (target.displayResting->load(std::memory_order_relaxed)) [[unlikely]] {
+      target.displayResting->store(false, std::memory_order_relaxed);
+      target.lock->unlockForProgram();
+      target.wakeDisplay();
+      return;
+    }
+  }
   target.lock->unlockForProgram();
 }
 

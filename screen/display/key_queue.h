@@ -5,7 +5,6 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -49,11 +48,13 @@ class KeyQueue {
   // Without the lock: false only when no key can be waiting. Polling an empty queue, once
   // per listed combination, therefore costs no lock.
   bool mayHoldKey() const { return queued_.load(std::memory_order_relaxed) != 0; }
-  // Sleeps until a key is pushed or the timeout passes, whichever comes first. For the
-  // keyboard's waitForKey, which also knows when no display is open.
-  void waitForPush(std::chrono::milliseconds timeout) {
+  // Sleeps until a key is pushed; at once when one waits. For the keyboard's waitForKey,
+  // which also knows when no display is open. The program's thread alone takes keys, so
+  // one waiting stays until it does; the queue goes only with a display the same thread
+  // closes.
+  void waitForPush() {
     std::unique_lock guard(arrivalMutex_);
-    arrival_.wait_for(guard, timeout, [this] { return mayHoldKey(); });
+    arrival_.wait(guard, [this] { return mayHoldKey(); });
   }
 
  private:

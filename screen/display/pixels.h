@@ -41,9 +41,29 @@ namespace detail {
 // Page pixel x, converted, fills target pixels x * width / 800 up to (x + 1) * width / 800:
 // nearest neighbour, so at a whole multiple k of 800 every page pixel is k pixels, and
 // no pixel is ever a blend of two.
+// At a whole multiple known when built, with no division: the common full screens (2 and 3
+// times, 1600 x 1200 and 2400 x 1800) and high-DPI windows.
+template <int Times, class Pixel, class Convert>
+void repeatPixelsTimes(const std::uint16_t* source, Pixel* out, Convert convert) {
+  for (int x = 0; x < ScreenWidth; ++x) {
+    const Pixel value = convert(source[x]);
+    for (int i = 0; i < Times; ++i) out[x * Times + i] = value;
+  }
+}
+
 template <class Pixel, class Convert>
 void repeatPixels(const std::uint16_t* source, std::uint8_t* target, int width, Convert convert) {
   Pixel* out = reinterpret_cast<Pixel*>(target);
+  switch (width) {
+    case 2 * ScreenWidth:
+      return repeatPixelsTimes<2>(source, out, convert);
+    case 3 * ScreenWidth:
+      return repeatPixelsTimes<3>(source, out, convert);
+    case 4 * ScreenWidth:
+      return repeatPixelsTimes<4>(source, out, convert);
+    default:
+      break;
+  }
   int end = 0;
   for (int x = 0; x < ScreenWidth; ++x) {
     const Pixel value = convert(source[x]);

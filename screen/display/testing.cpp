@@ -3,6 +3,7 @@
 // so that its file holds only what the program runs.
 #include "screen/display/testing.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "screen/display/display.h"
@@ -34,6 +35,21 @@ DisplayStats displayStats() {
   return DisplayStats{display->passCount.load(), display->copiedLineCount.load(),
                       static_cast<double>(display->longestWaitNanos.load()) * 1e-9,
                       static_cast<double>(display->passNanos.load()) * 1e-9};
+}
+
+std::vector<double> passCpuSeconds(std::uint64_t first) {
+  const DisplayState* display = openDisplayState();
+  std::vector<double> seconds;
+  if (!display) return seconds;
+  const std::uint64_t end = display->passCount.load();
+  const std::uint64_t kept = DisplayState::RecentPasses - 1;  // the next one may be written
+  for (std::uint64_t pass = std::max(first, end > kept ? end - kept : 0); pass < end; ++pass) {
+    const std::int32_t nanos =
+        display->recentPassCpuNanos[pass % DisplayState::RecentPasses].load();
+    if (nanos < 0) return {};
+    seconds.push_back(static_cast<double>(nanos) * 1e-9);
+  }
+  return seconds;
 }
 
 void pushKey(KeyCode code) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "screen/base/keys.h"
 
@@ -25,6 +26,10 @@ struct DisplayStats {
   double passSeconds = 0.0;             // all passes together, from taking the lock to presenting
 };
 DisplayStats displayStats();
+// The processor time of passes first..count-1 (counted as DisplayStats::passes), each from
+// taking the lock to presenting, in seconds; only the latest few thousand are kept, and
+// the earlier ones asked for are left out. Empty where the system does not count it.
+std::vector<double> passCpuSeconds(std::uint64_t first);
 
 // Appends a key to the open display's queue as its thread does; the caller holds the
 // display lock. Nothing happens while no display is open.

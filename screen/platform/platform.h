@@ -83,6 +83,14 @@ class Platform {
   virtual void present(int firstLine, int lastLine) = 0;
   // Collects the pending window events, at most capacity of them; returns how many.
   virtual int pollEvents(WindowEvent* events, int capacity) = 0;
+  // The display thread's rest: sleeps until a window event is pending or wake is called,
+  // at most timeoutMs; at once when one already is, or wake was called since the last
+  // rest. True unless the time ran out with nothing come. The wait collects no event:
+  // pollEvents does.
+  virtual bool waitForEvent(int timeoutMs) = 0;
+  // Ends the display thread's rest, or the next one when none is under way. From any
+  // thread, at any time between start and stop, and harmless outside them.
+  virtual void wake() = 0;
   // The program began or ended reading a line, or the line changed. Most platforms show the
   // line only in the picture and do nothing here.
   virtual void showLineInput(const LineInput& input) { static_cast<void>(input); }

@@ -8,4 +8,9 @@ namespace screen {
 // counts that finely.
 double monotonicSeconds();
 
+// Nanoseconds of processor time the calling thread has used; -1 where the system does not
+// count them finely (Windows counts in its scheduler's ticks, the browser not at all). What
+// the display's passes cost, apart from the time the thread waits for a processor.
+long long threadCpuNanos();
+
 }  // namespace screen

@@ -25,4 +25,10 @@ double monotonicSeconds() {
   return ticks * 0.001;
 }
 
+long long threadCpuNanos() {
+  timespec used{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used) != 0) return -1;
+  return static_cast<long long>(used.tv_sec) * 1000000000 + used.tv_nsec;
+}
+
 }  // namespace screen

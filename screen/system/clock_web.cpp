@@ -11,4 +11,8 @@ double monotonicSeconds() {
   return emscripten_get_now() * 0.001;
 }
 
+long long threadCpuNanos() {
+  return -1;
+}
+
 }  // namespace screen

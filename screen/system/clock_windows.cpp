@@ -17,4 +17,8 @@ double monotonicSeconds() {
   return static_cast<double>(now.QuadPart) * secondsPerCount;
 }
 
+long long threadCpuNanos() {
+  return -1;
+}
+
 }  // namespace screen

@@ -15,8 +15,15 @@ namespace screen {
 
 class DisplayThread {
  public:
-  // One tick of the display, on the display's thread: true while more are to follow.
-  using Tick = std::function<bool()>;
+  // What follows a tick: the next tick one period after this one began; a rest first, until
+  // something happens; or no more ticks.
+  enum class Next { Tick, Rest, End };
+  // One tick of the display, on the display's thread.
+  using Tick = std::function<Next()>;
+  // The rest of a thread of the program's own: sleeps until the window has an event or the
+  // display is woken, or a time of its own has run out; true unless the time ran out with
+  // nothing come. Whoever wakes the display ends it (the platform's wake).
+  using Rest = std::function<bool()>;
 
   DisplayThread();
   // Finishes first (below) when the ticks were started.
@@ -24,16 +31,22 @@ class DisplayThread {
   DisplayThread(const DisplayThread&) = delete;
   DisplayThread& operator=(const DisplayThread&) = delete;
 
-  // Has tick called on the display's thread until a call returns false: the first call at
-  // once (a thread of the program's own) or one period from now (a timer), and each
-  // further call one period after the one before returned. Endings (program.h) never
-  // interrupt a tick. Returns at once. Called once, from the program's thread.
-  void start(Tick tick, std::chrono::milliseconds period);
+  // Has tick called on the display's thread until a call returns End: the first call at
+  // once (a thread of the program's own) or one period from now (a timer). A tick follows
+  // the one before one period after it began; after a tick that asks for a rest, once the
+  // rest is over as well: on a thread of the program's own the rest is the given one, in
+  // the browser the page's timer stops until wake. Endings (program.h) never interrupt a
+  // tick. Returns at once. Called once, from the program's thread.
+  void start(Tick tick, std::chrono::milliseconds period, Rest rest);
+
+  // Ends a rest of the page's timer, from any thread; where the rest is the given one, its
+  // own waker ends it and this does nothing.
+  void wake();
 
   // Cuts short the pause before the next tick, so that closing waits for no pause, and
-  // waits until a tick has returned false. The caller sees to it first that the next tick
-  // will. From the program's thread, never the display's, which cannot wait for itself;
-  // nothing when start was never called.
+  // waits until a tick has returned End. The caller sees to it first that the next tick
+  // will, and ends a rest under way. From the program's thread, never the display's, which
+  // cannot wait for itself; nothing when start was never called.
   void finish();
 
  private:

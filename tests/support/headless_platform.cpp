@@ -11,8 +11,11 @@ using screen::PixelFormat;
 using screen::ScreenWidth;
 
 void HeadlessPlatform::Probe::post(WindowEvent event) {
-  std::lock_guard guard(mutex);
-  events.push_back(event);
+  {
+    std::lock_guard guard(mutex);
+    events.push_back(event);
+  }
+  eventCame.notify_all();
 }
 
 std::vector<std::uint32_t> HeadlessPlatform::Probe::picture() {
@@ -22,7 +25,17 @@ std::vector<std::uint32_t> HeadlessPlatform::Probe::picture() {
 
 std::vector<std::uint32_t> HeadlessPlatform::Probe::screenPixels() {
   std::lock_guard guard(mutex);
-  return scale == 1 ? screen : wholeScreen;
+  if (scale == 1) return screen;
+  if (!scalesItself) return wholeScreen;
+  // Repeated here, where the screen is looked at, as a graphics processor does apart from
+  // the display thread.
+  const int times = scale, width = ScreenWidth * times;
+  std::vector<std::uint32_t> whole(screen.size() * static_cast<std::size_t>(times * times));
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    const auto y = static_cast<int>(i) / width, x = static_cast<int>(i) % width;
+    whole[i] = screen[static_cast<std::size_t>(y / times * ScreenWidth + x / times)];
+  }
+  return whole;
 }
 
 std::vector<screen::LineInput> HeadlessPlatform::Probe::lineInputs() {
@@ -42,6 +55,7 @@ bool HeadlessPlatform::openForm(DisplayForm form) {
   probe_->formOpen = true;
   if (scale_ != probe_->scale) {
     scale_ = std::max(1, probe_->scale.load());
+    scalesItself_ = probe_->scalesItself;
     frame_.assign(static_cast<std::size_t>(PagePixels * scale_ * scale_), 0);
     std::lock_guard guard(probe_->mutex);
     probe_->wholeScreen.assign(frame_.size(), 0);
@@ -54,15 +68,16 @@ void HeadlessPlatform::closeForm() {
 }
 
 Surface HeadlessPlatform::surface() {
-  return Surface{reinterpret_cast<std::uint8_t*>(frame_.data()), ScreenWidth * scale_ * 4,
+  const int written = scalesItself_ ? 1 : scale_;
+  return Surface{reinterpret_cast<std::uint8_t*>(frame_.data()), ScreenWidth * written * 4,
                  PixelFormat::Xrgb8888,
-                 screen::PicturePlace{0, 0, ScreenWidth * scale_, screen::ScreenHeight * scale_}};
+                 screen::PicturePlace{0, 0, ScreenWidth * written, screen::ScreenHeight * written}};
 }
 
 // The frame is the display thread's own; presenting copies it to where tests read it.
 void HeadlessPlatform::present(int firstLine, int lastLine) {
   std::lock_guard guard(probe_->mutex);
-  if (scale_ == 1) {
+  if (scale_ == 1 || scalesItself_) {
     std::copy(frame_.begin() + firstLine * ScreenWidth,
               frame_.begin() + (lastLine + 1) * ScreenWidth,
               probe_->screen.begin() + firstLine * ScreenWidth);
@@ -82,12 +97,34 @@ void HeadlessPlatform::present(int firstLine, int lastLine) {
 
 int HeadlessPlatform::pollEvents(WindowEvent* events, int capacity) {
   std::lock_guard guard(probe_->mutex);
+  // A wake is an event of its own, as on a window system, and taken with the others.
+  probe_->woken = false;
   int count = 0;
   while (count < capacity && !probe_->events.empty()) {
     events[count++] = probe_->events.front();
     probe_->events.pop_front();
   }
   return count;
+}
+
+// The rest as a window system's: an event posted or a wake ends it, whichever comes first.
+bool HeadlessPlatform::waitForEvent(int timeoutMs) {
+  std::unique_lock guard(probe_->mutex);
+  ++probe_->rests;
+  const bool came = probe_->eventCame.wait_for(guard, std::chrono::milliseconds(timeoutMs), [this] {
+    return probe_->woken || !probe_->events.empty();
+  });
+  if (probe_->woken) ++probe_->wokenRests;
+  probe_->woken = false;
+  return came;
+}
+
+void HeadlessPlatform::wake() {
+  {
+    std::lock_guard guard(probe_->mutex);
+    probe_->woken = true;
+  }
+  probe_->eventCame.notify_all();
 }
 
 void HeadlessPlatform::showLineInput(const screen::LineInput& input) {

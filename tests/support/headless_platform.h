@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -29,6 +30,10 @@ class HeadlessPlatform : public Platform {
   struct Probe {
     std::atomic<int> beeps{0};
     std::atomic<int> presents{0};
+    // The display thread's rests, and those that ended by a wake (not by an event or the
+    // time running out).
+    std::atomic<int> rests{0};
+    std::atomic<int> wokenRests{0};
     std::atomic<bool> failWindow{false};
     std::atomic<bool> failFullScreen{false};
     std::atomic<bool> failStart{false};
@@ -37,6 +42,10 @@ class HeadlessPlatform : public Platform {
     // Screen pixels a page pixel takes each way, as on a screen whose pixels are smaller
     // than the desktop's points; set before the display opens.
     std::atomic<int> scale{1};
+    // Whether the screen repeats the picture's pixels into those blocks itself, as a
+    // renderer on the graphics processor does: the surface the display writes then stays
+    // 800 x 600. Set before the display opens.
+    std::atomic<bool> scalesItself{false};
 
     void post(WindowEvent event);
     // The picture as shown: XRGB pixels, 800 x 600, read under a lock of its own. At a
@@ -49,6 +58,8 @@ class HeadlessPlatform : public Platform {
     std::vector<screen::LineInput> lineInputs();
 
     std::mutex mutex;
+    std::condition_variable eventCame;  // with mutex: an event posted, or a wake
+    bool woken = false;                 // under mutex: wake called since the last rest
     std::deque<WindowEvent> events;
     std::vector<screen::LineInput> toldLineInputs;
     std::vector<std::uint32_t> screen = std::vector<std::uint32_t>(PagePixels);
@@ -65,6 +76,8 @@ class HeadlessPlatform : public Platform {
   Surface surface() override;
   void present(int firstLine, int lastLine) override;
   int pollEvents(WindowEvent* events, int capacity) override;
+  bool waitForEvent(int timeoutMs) override;
+  void wake() override;
   void showLineInput(const screen::LineInput& input) override;
   void beep() override { ++probe_->beeps; }
 
@@ -72,6 +85,7 @@ class HeadlessPlatform : public Platform {
   std::shared_ptr<Probe> probe_;
   DisplayForm form_ = DisplayForm::Window;
   int scale_ = 1;
+  bool scalesItself_ = false;
   std::vector<std::uint32_t> frame_ = std::vector<std::uint32_t>(PagePixels);
 };
 

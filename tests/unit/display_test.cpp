@@ -50,12 +50,14 @@ class Display : public testing::Test {
     support::useHeadless(std::move(p));
   }
   // Waits until the display thread has finished `count` more whole passes: a pass that
-  // began before the call may have missed what the test did, the next one has not.
+  // began before the call may have missed what the test did, the next one has not. The
+  // thread is woken from any rest, as a change would.
   static void waitForPasses(std::uint64_t count = 2) {
     const std::uint64_t start = screen::displayStats().passes;
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while (screen::displayStats().passes < start + count) {
       ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the display thread stalled";
+      screen::wakeDisplay();
       std::this_thread::sleep_for(1ms);
     }
   }
@@ -325,6 +327,49 @@ TEST_F(Display, PassesCopyChangedLinesToTheScreen) {
   EXPECT_GT(std::count(picture.begin(), picture.end(), 0xF8FCF8u), 0);  // the white letters
   EXPECT_FALSE(anyLineChanged());
   EXPECT_GT(screen::displayStats().linesCopied, 0u);
+}
+
+// With nothing changing and no event coming, the display thread rests after a while
+// instead of passing every 10 ms; a drawing wakes it (not the rest's time running out),
+// and reaches the screen; so does an event. Counted, not timed: at the 10 ms rhythm the
+// half second below holds some fifty passes.
+TEST_F(Display, AtRestTheThreadSleepsUntilAChangeOrAnEventWakesIt) {
+  screen::openScreen();
+  ASSERT_TRUE(screen::screenReady());
+  screen::locate(2, 1);
+  screen::printText("Antes", false);
+  const auto waitFor = [](const auto& done, const char* what) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return testing::AssertionFailure() << what;
+      std::this_thread::sleep_for(1ms);
+    }
+    return testing::AssertionSuccess();
+  };
+  ASSERT_TRUE(waitFor([&] { return shownPicture().text(2, 1, 5) == "Antes"; }, "first drawing"));
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    // The thread passes on for a while after a change before it rests.
+    const int restsBefore = probe->rests;
+    ASSERT_TRUE(waitFor([&] { return probe->rests > restsBefore; }, "a rest after the change"));
+    const std::uint64_t restingPasses = screen::displayStats().passes;
+    std::this_thread::sleep_for(500ms);
+    EXPECT_LE(screen::displayStats().passes - restingPasses, 3u) << "passes while at rest";
+
+    const int wokenBefore = probe->wokenRests;
+    screen::locate(3, 1);
+    screen::printText(round == 0 ? "Despues" : "Otra vez", false);
+    EXPECT_TRUE(
+        waitFor([&] { return shownPicture().text(3, 1, 3) == (round == 0 ? "Des" : "Otr"); },
+                "the drawing after the rest"));
+    EXPECT_GT(probe->wokenRests, wokenBefore) << "the drawing did not wake the thread";
+  }
+
+  std::this_thread::sleep_for(50ms);
+  probe->post({WindowEventKind::Key, 'k'});
+  EXPECT_TRUE(waitFor([] { return screen::keyWaiting(); }, "the key after the rest"));
+  EXPECT_EQ(screen::pollKey(), "k");
 }
 
 TEST_F(Display, OnlyFlaggedLinesAreCopied) {

@@ -488,8 +488,10 @@ TEST_F(KeyboardTest, ATapIsTheSpaceBarOnlyPastTheLineInput) {
   const auto waitForTwoPasses = [&] {
     const std::uint64_t start = screen::displayStats().passes;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!passesAfter(start) && std::chrono::steady_clock::now() < deadline)
+    while (!passesAfter(start) && std::chrono::steady_clock::now() < deadline) {
+      screen::wakeDisplay();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return passesAfter(start);
   };
   probe->post({WindowEventKind::Tap, 0});

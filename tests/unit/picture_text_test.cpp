@@ -21,8 +21,11 @@ class PictureText : public support::HeadlessScreen {
   std::vector<std::uint32_t> shown() {
     const std::uint64_t start = screen::displayStats().passes;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (screen::displayStats().passes < start + 2 && std::chrono::steady_clock::now() < deadline)
+    while (screen::displayStats().passes < start + 2 &&
+           std::chrono::steady_clock::now() < deadline) {
+      screen::wakeDisplay();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return probe->picture();
   }
   static std::string padded(const std::string& text) {

@@ -77,6 +77,8 @@ TEST(WindowTitle, CutsAtThisSystemsSeparators) {
 
 // The display's ticks run on the display's thread, one after another, until one says no
 // more; finish then returns, and the caller is not the display's thread.
+using Next = screen::DisplayThread::Next;
+
 TEST(DisplayThread, RunsTicksOnItsThreadUntilOneSaysStop) {
   std::atomic<int> ticks{0};
   std::atomic<int> onItsThread{0};
@@ -84,9 +86,9 @@ TEST(DisplayThread, RunsTicksOnItsThreadUntilOneSaysStop) {
   thread.start(
       [&] {
         if (screen::onDisplayThread()) ++onItsThread;
-        return ++ticks < 3;
+        return ++ticks < 3 ? Next::Tick : Next::End;
       },
-      std::chrono::milliseconds(1));
+      std::chrono::milliseconds(1), [] { return true; });
   thread.finish();
   EXPECT_EQ(ticks.load(), 3);
   EXPECT_EQ(onItsThread.load(), 3);
@@ -105,13 +107,36 @@ TEST(DisplayThread, FinishCutsThePauseShort) {
   thread.start(
       [&] {
         ++ticks;
-        return !closing.load();
+        return closing.load() ? Next::End : Next::Tick;
       },
-      std::chrono::hours(1));
+      std::chrono::hours(1), [] { return true; });
   while (ticks.load() == 0) std::this_thread::yield();
   closing = true;
   thread.finish();
   EXPECT_EQ(ticks.load(), 2);
+#endif
+}
+
+// A tick that asks for a rest is followed by the rest and then the next tick. A rest that
+// ran out with nothing come leads to the next tick at once, without a period's pause (an
+// hour here, which the test would time out in), so that a thread at rest wakes once a rest
+// rather than twice.
+TEST(DisplayThread, ATickAsksForARestAndARestThatRanOutLeadsToTheNextAtOnce) {
+#if defined(__EMSCRIPTEN__)
+  GTEST_SKIP() << "the page's timer rests by stopping, and only its page's events wake it";
+#else
+  std::atomic<int> ticks{0};
+  std::atomic<int> rests{0};
+  screen::DisplayThread thread;
+  thread.start([&] { return ++ticks < 4 ? Next::Rest : Next::End; }, std::chrono::hours(1),
+               [&] {
+                 ++rests;
+                 return false;
+               });
+  while (ticks.load() < 4) std::this_thread::yield();
+  thread.finish();
+  EXPECT_EQ(ticks.load(), 4);
+  EXPECT_EQ(rests.load(), 3);
 #endif
 }
 

@@ -31,6 +31,10 @@ struct DisplayState {
   // the keyboard's line input, and whether it changed since the platform was last told.
   LineInput lineInput;
   bool lineInputChanged = false;
+  // whether the display thread rests: set by a pass that found nothing to do, cleared by
+  // the program's thread as it wakes the thread with a change. Atomic only so that it can
+  // be read outside the lock too; both threads change it under the lock.
+  std::atomic<bool> resting{false};
 
   // What the display thread has done, written by it alone, read by anyone:
   // refresh passes, pixel lines copied to the screen, the longest wait of a pass for
@@ -40,6 +44,10 @@ struct DisplayState {
   std::atomic<std::uint64_t> copiedLineCount{0};
   std::atomic<std::int64_t> longestWaitNanos{0};
   std::atomic<std::int64_t> passNanos{0};
+  // The processor time of the latest passes, from taking the lock to the end of their
+  // present, pass n's at n % RecentPasses (-1 where the system does not count it).
+  static constexpr std::size_t RecentPasses = 4096;
+  std::array<std::atomic<std::int32_t>, RecentPasses> recentPassCpuNanos{};
 };
 
 // The state of the open display; nullptr while none is open. For the program's thread.

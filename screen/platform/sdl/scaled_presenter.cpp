@@ -13,6 +13,9 @@ bool ScaledPresenter::begin(SDL_Window* window, DisplayForm form) {
   renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window, -1, 0);
   if (renderer_ == nullptr) return false;
+  SDL_RendererInfo info;
+  accelerated_ =
+      SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED) != 0;
   bool changed = false;
   if (!fit(changed) || !showBlack()) {
     end();
@@ -54,17 +57,23 @@ bool ScaledPresenter::fit(bool& changed) {
     place = windowPlace(width, height, points);
   }
   if (place.width <= 0 || place.height <= 0) return false;
-  if (picture_ == nullptr || place.width != place_.width || place.height != place_.height) {
+  // A software renderer would widen the whole picture at every present: the display thread
+  // widens only the changed lines instead.
+  const bool rendererScales = accelerated_ && place.width % ScreenWidth == 0 &&
+                              place.width / ScreenWidth * ScreenHeight == place.height;
+  const int pictureWidth = rendererScales ? ScreenWidth : place.width;
+  const int pictureHeight = rendererScales ? ScreenHeight : place.height;
+  if (picture_ == nullptr || picture_->w != pictureWidth || picture_->h != pictureHeight) {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (picture_ != nullptr) SDL_FreeSurface(picture_);
     picture_ = nullptr;
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                 place.width, place.height);
+                                 pictureWidth, pictureHeight);
     if (texture_ == nullptr) return false;
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
     picture_ =
-        SDL_CreateRGBSurfaceWithFormat(0, place.width, place.height, 32, SDL_PIXELFORMAT_RGB888);
+        SDL_CreateRGBSurfaceWithFormat(0, pictureWidth, pictureHeight, 32, SDL_PIXELFORMAT_RGB888);
     if (picture_ == nullptr) return false;
     SDL_FillRect(picture_, nullptr, 0);
     SDL_UpdateTexture(texture_, nullptr, picture_->pixels, picture_->pitch);
@@ -77,14 +86,15 @@ Surface ScaledPresenter::surface(bool& placeChanged) {
   placeChanged = false;
   if (renderer_ == nullptr || !fit(placeChanged)) return Surface{};
   return Surface{static_cast<std::uint8_t*>(picture_->pixels), picture_->pitch,
-                 PixelFormat::Xrgb8888, PicturePlace{0, 0, place_.width, place_.height}};
+                 PixelFormat::Xrgb8888, PicturePlace{0, 0, picture_->w, picture_->h}};
 }
 
 void ScaledPresenter::present(int firstLine, int lastLine) {
   if (renderer_ == nullptr || texture_ == nullptr) return;
-  const int top = placeLine(place_, firstLine), bottom = placeLine(place_, lastLine + 1);
+  const PicturePlace picture{0, 0, picture_->w, picture_->h};
+  const int top = placeLine(picture, firstLine), bottom = placeLine(picture, lastLine + 1);
   if (bottom > top) {
-    const SDL_Rect lines{0, top, place_.width, bottom - top};
+    const SDL_Rect lines{0, top, picture.width, bottom - top};
     SDL_UpdateTexture(texture_, &lines,
                       static_cast<std::uint8_t*>(picture_->pixels) + top * picture_->pitch,
                       picture_->pitch);

@@ -7,9 +7,13 @@
 // the largest whole multiple of 800 x 600 that fits (screen/base/picture_place.h). The window
 // form: a high-DPI drawable, the picture at as many pixels per program pixel as the
 // drawable has per point of the window (2 x 2 at 200 %), centred where the drawable is
-// larger than that. Either way the renderer only copies, pixel for pixel: the display
-// thread has already widened the page's lines into the picture (Surface::place), so
-// nothing is ever blended.
+// larger than that. Where the renderer is the graphics processor's and the place is a whole
+// multiple of the picture (2 or 3 times), the picture stays 800 x 600 and the renderer
+// repeats its pixels into blocks by nearest neighbour, which at a whole multiple is exact:
+// the display thread then converts only the page's changed lines, no larger. Elsewhere
+// (a software renderer, a fractional scale) the renderer only copies, pixel for pixel:
+// the display thread has already widened the page's lines into the picture
+// (Surface::place). Either way nothing is ever blended.
 //
 // Everything here runs on the display thread, like the rest of the SDL platform.
 #pragma once
@@ -57,6 +61,9 @@ class ScaledPresenter {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;  // the picture on the renderer's side, the place's size
   SDL_Surface* picture_ = nullptr;  // the picture as the display thread writes it
+  // Whether the renderer is the graphics processor's, which repeats the picture's pixels
+  // into whole blocks itself (the picture then stays 800 x 600).
+  bool accelerated_ = false;
   DisplayForm form_ = DisplayForm::Window;
   int drawableWidth_ = 0;
   int drawableHeight_ = 0;

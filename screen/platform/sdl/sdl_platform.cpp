@@ -9,7 +9,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "screen/platform/sdl/keys.h"
@@ -25,6 +27,24 @@ namespace screen {
 namespace {
 
 constexpr int MaxCodesPerEvent = 8;
+constexpr int PollingRestMs = 10;
+
+// Whether SDL's wait for an event sleeps on the window system until one comes or is pushed:
+// with X11 and Windows from SDL 2.0.22 on (earlier ones poll). Not with Wayland: there SDL
+// 2.26's wait, which libdecor shares, can leave a full-screen window without its first
+// picture (weston: black, now and then, until a key comes), so the display thread passes
+// every 10 ms there as it always did.
+bool waitsForEvents() {
+  SDL_version linked;
+  SDL_GetVersion(&linked);
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (SDL_VERSIONNUM(linked.major, linked.minor, linked.patch) < SDL_VERSIONNUM(2, 0, 22) ||
+      driver == nullptr)
+    return false;
+  for (const char* sleeping : {"x11", "windows"})
+    if (std::strcmp(driver, sleeping) == 0) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -51,6 +71,11 @@ bool SdlPlatform::start(const std::string& title) {
     return false;
   }
   videoStarted_ = true;
+  waitsForEvents_ = waitsForEvents();
+  {
+    const std::lock_guard lock(wakeMutex_);
+    wakeable_ = true;
+  }
   // Where the driver has a framebuffer of its own (X11), the window surface is it, in the
   // screen's format, not a texture behind a renderer. Wayland has none: there SDL backs
   // the surface with its renderer, or the window would get no surface at all. SDL reads
@@ -94,6 +119,10 @@ void SdlPlatform::showLineInput(const LineInput& input) {
 }
 
 void SdlPlatform::stop() {
+  {
+    const std::lock_guard lock(wakeMutex_);
+    wakeable_ = false;
+  }
   if (system_) system_->beforeVideoStops();
   if (videoStarted_) {
     SDL_StopTextInput();
@@ -126,6 +155,30 @@ int SdlPlatform::pollEvents(WindowEvent* events, int capacity) {
   while (count < capacity && pendingTaken_ < pending_.size())
     events[count++] = pending_[pendingTaken_++];
   return count;
+}
+
+// SDL sleeps on the window system's connection and wakes when an event comes in or one is
+// pushed; the event stays queued for pollEvents. Where it cannot, its wait would look for
+// events every millisecond: the rest is then a pass's pause, as if something had come.
+bool SdlPlatform::waitForEvent(int timeoutMs) {
+  // Events this platform made itself during the pass (a new drawable size is a repaint)
+  // wait for the next one, not for the window system.
+  if (pendingTaken_ < pending_.size()) return true;
+  if (!waitsForEvents_) {
+    SDL_Delay(static_cast<Uint32>(std::min(timeoutMs, PollingRestMs)));
+    return true;
+  }
+  return SDL_WaitEventTimeout(nullptr, timeoutMs) == 1;
+}
+
+// An event of no meaning (translate passes it by): pushing it from another thread wakes
+// SDL's wait, and queued before the wait begins it ends the wait at once.
+void SdlPlatform::wake() {
+  const std::lock_guard lock(wakeMutex_);
+  if (!wakeable_) return;
+  SDL_Event event{};
+  event.type = SDL_USEREVENT;
+  SDL_PushEvent(&event);
 }
 
 void SdlPlatform::formOpened(SDL_Window* window) {

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ class SdlPlatform final : public Platform, private WindowHost {
   Surface surface() override;
   void present(int firstLine, int lastLine) override;
   int pollEvents(WindowEvent* events, int capacity) override;
+  bool waitForEvent(int timeoutMs) override;
+  void wake() override;
   void showLineInput(const LineInput& input) override;
   void beep() override { beeper_.beep(); }
 
@@ -62,6 +65,13 @@ class SdlPlatform final : public Platform, private WindowHost {
   std::size_t pendingTaken_ = 0;
   // SDL may report one close request twice, as a window close and then as a quit.
   bool closeJustReported_ = false;
+
+  // Whether wake, which comes from other threads, may push its event: from the start of
+  // SDL's video to its stop.
+  std::mutex wakeMutex_;
+  bool wakeable_ = false;
+  // Whether SDL sleeps on the window system until an event comes (waitForEvent).
+  bool waitsForEvents_ = false;
 };
 
 }  // namespace screen
