@@ -68,22 +68,48 @@ std::optional<pid_t> guardianOf(pid_t program) {
 // The title bar libdecor draws for SDL's window where the compositor draws none (weston,
 // mutter): 24 lines of one colour right above the picture at (left, top), neither the
 // desktop's nor the picture's, with the title's letters in its middle and the close
-// button at its right end.
-void expectDrawnTitleBar(const Screenshot& shot, int left, int top) {
-  constexpr int TitleBar = 24;
-  ASSERT_GE(top, TitleBar) << "no room for a title bar above the picture at " << left << "," << top;
-  const std::uint32_t bar = shot.at(left + 2, top - 2);
+// button at its right end. The window first shows without it, and then with a bar still
+// empty: a test waits for the whole bar (titleBarDrawn) and then checks it, saying what
+// it lacks.
+struct TitleBar {
+  bool room = false;  // the picture stands low enough for a bar above it
+  std::uint32_t colour = 0;
+  int othersLeft = 0;  // pixels not of the bar's colour, left of the title
+  int othersTitle = 0;
+  int othersClose = 0;
+};
+
+TitleBar titleBarAbove(const Screenshot& shot, int left, int top) {
+  constexpr int Height = 24;
+  TitleBar bar;
+  bar.room = top >= Height;
+  if (!bar.room) return bar;
+  bar.colour = shot.at(left + 2, top - 2);
   const auto others = [&](int x0, int x1) {
     int count = 0;
-    for (int y = top - TitleBar; y < top; ++y)
-      for (int x = x0; x <= x1; ++x) count += shot.at(x, y) != bar;
+    for (int y = top - Height; y < top; ++y)
+      for (int x = x0; x <= x1; ++x) count += shot.at(x, y) != bar.colour;
     return count;
   };
-  EXPECT_NE(bar, lister::ScreenBackground & 0xF8FCF8u);
-  EXPECT_EQ(others(left, left + 200), 0)
-      << "no title bar above the picture at " << left << "," << top;
-  EXPECT_GT(others(left + 300, left + 500), 50) << "no title in the bar";
-  EXPECT_GT(others(left + 770, left + 799), 20) << "no close button in the bar";
+  bar.othersLeft = others(left, left + 200);
+  bar.othersTitle = others(left + 300, left + 500);
+  bar.othersClose = others(left + 770, left + 799);
+  return bar;
+}
+
+bool titleBarDrawn(const Screenshot& shot, int left, int top) {
+  const TitleBar bar = titleBarAbove(shot, left, top);
+  return bar.room && bar.colour != (lister::ScreenBackground & 0xF8FCF8u) && bar.othersLeft == 0 &&
+         bar.othersTitle > 50 && bar.othersClose > 20;
+}
+
+void expectDrawnTitleBar(const Screenshot& shot, int left, int top) {
+  const TitleBar bar = titleBarAbove(shot, left, top);
+  ASSERT_TRUE(bar.room) << "no room for a title bar above the picture at " << left << "," << top;
+  EXPECT_NE(bar.colour, lister::ScreenBackground & 0xF8FCF8u);
+  EXPECT_EQ(bar.othersLeft, 0) << "no title bar above the picture at " << left << "," << top;
+  EXPECT_GT(bar.othersTitle, 50) << "no title in the bar";
+  EXPECT_GT(bar.othersClose, 20) << "no close button in the bar";
 }
 
 class Desktop : public ProgramTest {
@@ -789,14 +815,14 @@ std::vector<WaylandCase> WaylandDesktop::cases() {
        [=](WaylandDesktop& t) -> PictureCells {
          std::optional<std::pair<int, int>> at;
          Screenshot shot;
-         if (!t.waitUntil([&] {
-               shot = t.server->screenshot();
-               at = findPicture(shot);
-               return (at && *at != std::pair(112, 84)) || t.programEnded();
-             }) ||
-             t.programEnded())
-           return nullptr;
-         expectDrawnTitleBar(shot, at->first, at->second);
+         const bool shown = t.waitUntil([&] {
+           shot = t.server->screenshot();
+           at = findPicture(shot);
+           return (at && *at != std::pair(112, 84) && titleBarDrawn(shot, at->first, at->second)) ||
+                  t.programEnded();
+         });
+         if (at) expectDrawnTitleBar(shot, at->first, at->second);
+         if (!shown || t.programEnded()) return nullptr;
          return cellsAt(t, *at);
        },
        false, nothingMore,
@@ -901,16 +927,15 @@ std::vector<WaylandCase> WaylandDesktop::cases() {
        [=](WaylandDesktop& t) -> PictureCells {
          std::optional<std::pair<int, int>> at;
          Screenshot shot;
-         if (!t.waitUntil(
-                 [&] {
-                   shot = t.server->screenshot();
-                   at = findPicture(shot);
-                   return at.has_value() || t.programEnded();
-                 },
-                 SessionTimeout) ||
-             t.programEnded())
-           return nullptr;
-         expectDrawnTitleBar(shot, at->first, at->second);
+         const bool shown = t.waitUntil(
+             [&] {
+               shot = t.server->screenshot();
+               at = findPicture(shot);
+               return (at && titleBarDrawn(shot, at->first, at->second)) || t.programEnded();
+             },
+             SessionTimeout);
+         if (at) expectDrawnTitleBar(shot, at->first, at->second);
+         if (!shown || t.programEnded()) return nullptr;
          return [&t, at] { return t.cells(at->first, at->second); };
        },
        true, [](WaylandDesktop&, const CellGrid& summary) { expectSevenListed(summary); }, nullptr,
