@@ -569,11 +569,14 @@ bool XServer::startWayland(Compositor compositor, double scale) {
     }
     env.insert(env.end(), {"WLR_BACKENDS=x11", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"});
     // The output as large as the screen (its window on this server), at the scale asked.
+    // Its clients repeat a held key themselves after the delay sway gives them: a test's key,
+    // pressed and released by xdotool, is held as long as a busy machine keeps the two
+    // apart, and one Enter would become two (the second ending the run at its summary).
     const std::string config = runtime + "/sway.config";
     std::ostringstream scaleText;
     scaleText << scale;
     std::ofstream(config) << "output * mode " << screenWidth() << "x" << screenHeight() << " scale "
-                          << scaleText.str() << "\n";
+                          << scaleText.str() << "\ninput type:keyboard repeat_delay 60000\n";
     if (chmod(config.c_str(), 0644) != 0) return false;
     argv[argv.size() - 1] = config;
   }
