@@ -334,6 +334,10 @@ TEST_F(Display, PassesCopyChangedLinesToTheScreen) {
 // and reaches the screen; so does an event. Counted, not timed: at the 10 ms rhythm the
 // half second below holds some fifty passes.
 TEST_F(Display, AtRestTheThreadSleepsUntilAChangeOrAnEventWakesIt) {
+#if defined(__EMSCRIPTEN__)
+  GTEST_SKIP() << "the page's timer rests by stopping, not in the platform's wait; the "
+                  "browser's cases type after a rest at the prompt";
+#endif
   screen::openScreen();
   ASSERT_TRUE(screen::screenReady());
   screen::locate(2, 1);
