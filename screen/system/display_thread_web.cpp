@@ -7,9 +7,10 @@
 //
 // At rest the timer stops, so that nothing runs while nothing happens. It starts again when
 // the worker wakes the display (a change to the picture) or the page has an event the
-// display handles: a key, the focus, the full screen, a size, a touch. SDL's own handlers
-// queue those events; the page's listeners here only start the timer, whose next tick
-// collects them.
+// display handles: a key, the text a phone's keyboard or an input method inserts (which
+// comes with no key event), the focus, the full screen, a size, a touch. SDL's own handlers
+// and the page's queue those events; the page's listeners here only start the timer, whose
+// next tick collects them.
 #include <emscripten/emscripten.h>
 #include <emscripten/threading.h>
 
@@ -35,8 +36,9 @@ EM_JS(int, setPageInterval, (void* callback, void* context, double periodMs), {
 EM_JS(void, clearPageInterval, (int id), { clearInterval(id); });
 EM_JS(int, listenForRestEnders, (void* callback, void* context), {
   if (typeof window === "undefined") return 0;
-  var names = ["keydown", "keyup", "keypress", "focus", "blur", "resize", "fullscreenchange",
-               "webkitfullscreenchange", "visibilitychange", "pointerdown", "touchstart"];
+  var names = ["keydown", "keyup", "keypress", "beforeinput", "input", "compositionend",
+               "focus", "blur", "resize", "fullscreenchange", "webkitfullscreenchange",
+               "visibilitychange", "pointerdown", "touchstart"];
   var listener = function() { wasmTable.get(callback)(context); };
   names.forEach(function(name) { window.addEventListener(name, listener, true); });
   var listeners = Module.displayRestEnders || (Module.displayRestEnders = {});
