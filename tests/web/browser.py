@@ -486,9 +486,22 @@ class Firefox(Engine):
     def screenshot(self, left=None, top=None, width=800, height=600):
         if left is None:
             left, top = self.canvas_box()[:2]
-        shot = self.session.command("browsingContext.captureScreenshot", {
-            "context": self.context, "origin": "viewport",
-            "clip": {"type": "box", "x": left, "y": top, "width": width, "height": height}})
+        def capture():
+            try:
+                return self.session.command("browsingContext.captureScreenshot", {
+                    "context": self.context, "origin": "viewport",
+                    "clip": {"type": "box", "x": left, "y": top, "width": width,
+                             "height": height}})
+            except bidi.BidiError as error:
+                # Between two loads of the page (its own reload to become isolated, a
+                # reload) Firefox has no picture to give; the next load will have one.
+                if "Unable to capture screenshot" not in str(error):
+                    raise
+                capture.error = error
+                return None
+        shot = wait_until(capture, 10, interval=0.2)
+        if shot is None:
+            raise capture.error
         w, h, rgb = decode_png(base64.b64decode(shot["data"]))
         assert (w, h) == (width, height), (w, h)
         return rgb
