@@ -549,7 +549,11 @@ bool XServer::startWayland(Compositor compositor, double scale) {
             "--idle-time=0",
             "--width=" + std::to_string(screenWidth() / whole),
             "--height=" + std::to_string(screenHeight() / whole),
-            "--scale=" + std::to_string(whole)};
+            "--scale=" + std::to_string(whole),
+            "--config=" + scratch_ + "/weston.ini"};
+    // Its clients repeat a held key themselves after the delay weston gives them (see sway's
+    // below).
+    std::ofstream(scratch_ + "/weston.ini") << "[keyboard]\nrepeat-delay=60000\n";
   } else {
     // Sway refuses to run as root: as root (as CI runs), it runs as nobody, in a runtime
     // folder of its own. It draws with the CPU and needs no input devices of its own:

@@ -38,6 +38,8 @@ class DesktopWindow : public WindowSystem {
   bool switchKeyToggles(const SDL_KeyboardEvent& key) override { return key.repeat == 0; }
   void settleFrame() override;
   void showWholeSurfaceNext() override { wholeSurfaceDirty_ = true; }
+  // SDL's X11 and Windows drivers sleep on the window system's connection.
+  bool restsInEventWait() const override { return true; }
 
  protected:
   // Screen pixels a program pixel should take each way in the window form, as the

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <string>
 
 #include "screen/platform/sdl/keys.h"
@@ -29,21 +28,12 @@ namespace {
 constexpr int MaxCodesPerEvent = 8;
 constexpr int PollingRestMs = 10;
 
-// Whether SDL's wait for an event sleeps on the window system until one comes or is pushed:
-// with X11 and Windows from SDL 2.0.22 on (earlier ones poll). Not with Wayland: there SDL
-// 2.26's wait, which libdecor shares, can leave a full-screen window without its first
-// picture (weston: black, now and then, until a key comes), so the display thread passes
-// every 10 ms there as it always did.
-bool waitsForEvents() {
+// Whether SDL's wait for an event sleeps until one comes or is pushed, where the window
+// system lets it (WindowSystem::restsInEventWait): from SDL 2.0.22 on; earlier ones poll.
+bool sdlWaitSleeps() {
   SDL_version linked;
   SDL_GetVersion(&linked);
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (SDL_VERSIONNUM(linked.major, linked.minor, linked.patch) < SDL_VERSIONNUM(2, 0, 22) ||
-      driver == nullptr)
-    return false;
-  for (const char* sleeping : {"x11", "windows"})
-    if (std::strcmp(driver, sleeping) == 0) return true;
-  return false;
+  return SDL_VERSIONNUM(linked.major, linked.minor, linked.patch) >= SDL_VERSIONNUM(2, 0, 22);
 }
 
 }  // namespace
@@ -71,7 +61,7 @@ bool SdlPlatform::start(const std::string& title) {
     return false;
   }
   videoStarted_ = true;
-  waitsForEvents_ = waitsForEvents();
+  waitsForEvents_ = sdlWaitSleeps() && system_->restsInEventWait();
   {
     const std::lock_guard lock(wakeMutex_);
     wakeable_ = true;

@@ -65,6 +65,10 @@ class WindowSystem {
     static_cast<void>(message);
     return false;
   }
+  // Whether the display thread's rest may sleep in SDL's wait for an event, which then
+  // sleeps on the window system's connection until an event comes or one is pushed. Where
+  // not, the rest is a pass's pause, as if something had come.
+  virtual bool restsInEventWait() const { return false; }
 };
 
 }  // namespace screen
