@@ -21,13 +21,16 @@
     site for use with no network (both as the server counted the bytes it sent), beside
     the site folder's bytes.
   - a tap on a phone: the time from a tap during the listing to the listing's end, with the
-    processor throttled 4 times in phone emulation.
+    processor throttled 4 times in phone emulation;
+  - the page at rest (alone with --rest): at the prompt and at the summary, the page's timer
+    and animation-frame callbacks a second and its thread's busy share of a core, as
+    Chromium counts its tasks (Performance.getMetrics).
 
 The end of a listing is watched through a few pixels of the canvas's summary line (not
 screenshots, which would take the page's thread and the machine's processors away from
 the listing), and the summary is then read from the canvas's own pixels.
 
-usage: bench/web_bench.py [runs, default 3] [--no-phone] [--site DIR] [--engines LIST]
+usage: bench/web_bench.py [runs, default 3] [--no-phone] [--rest] [--site DIR] [--engines LIST]
        (after scripts/build web and scripts/build default e2e_bench combinaciones; --site
        serves another site folder than build-web/site, a build of other flags; --engines,
        the other engines whose n = 49 runs beside Chromium's, default firefox,webkit, may
@@ -40,12 +43,15 @@ import re
 import statistics
 import subprocess
 import sys
+import time
 from urllib.parse import urlparse
 
 here = os.path.dirname(os.path.abspath(__file__))
 root = os.path.dirname(here)
 sys.path.insert(0, os.path.join(root, "tests", "web"))
-from browser import Browser, decode_png, open_browser, wait_until  # noqa: E402
+from browser import (  # noqa: E402
+    COUNT_CALLBACKS, Browser, decode_png, open_browser, rows_when, type_and_see, wait_for_frame,
+    wait_until)
 from site_server import SiteServer  # noqa: E402
 
 WEB_BUILD = os.path.join(root, "build-web")
@@ -214,6 +220,35 @@ def tap_latency(server, throttle=4):
         return ended - browser.js("return window.benchTapAt")
 
 
+def page_at_rest(server, seconds=10):
+    """The page's thread at rest in Chromium, at the prompt and at n = 7's summary, each for
+    `seconds` from 2 s after it shows: (place, timer and animation-frame callbacks a second,
+    the thread's busy share of a core as Chromium counts its tasks, in %)."""
+    with Browser(WEB_BUILD, before_load=COUNT_CALLBACKS) as browser:
+        cdp = browser.driver.execute_cdp_cmd
+        cdp("Performance.enable", {})
+
+        def look():
+            metrics = {m["name"]: m["value"] for m in cdp("Performance.getMetrics", {})["metrics"]}
+            return browser.js("return window.callbacksRun;"), metrics["TaskDuration"]
+
+        figures = []
+        browser.open(server.url)
+        wait_for_frame(browser)
+        for place in ("the prompt", "the summary"):
+            time.sleep(2)
+            callbacks, busy = look()
+            time.sleep(seconds)
+            callbacks_after, busy_after = look()
+            figures.append((place, (callbacks_after - callbacks) / seconds,
+                            100 * (busy_after - busy) / seconds))
+            if place == "the prompt":
+                type_and_see(browser, ["7"], "7")
+                browser.key("ENTER")
+                assert rows_when(browser, lambda r: "TIEMPO INVERTIDO" in r[35]), "no summary"
+        return figures
+
+
 def native_run():
     """The native program's own n = 49 time, from e2e_bench (one listing)."""
     program = os.path.join(root, "build", "bench", "e2e_bench")
@@ -298,7 +333,13 @@ def main():
         at = arguments.index("--engines")
         engines = [e for e in arguments[at + 1].split(",") if e]
         del arguments[at:at + 2]
+    rest_only = "--rest" in arguments
+    arguments = [a for a in arguments if a != "--rest"]
     runs = int(arguments[0]) if arguments else 3
+    if rest_only:
+        with SiteServer(SITE) as server:
+            print_rest(page_at_rest(server))
+        return
     web, phones, native = [], [], []
     others = {engine: [] for engine in engines}
     # Alternating, so that the machine's load falls alike on each.
@@ -311,6 +352,7 @@ def main():
                 phones.append(browser_run(server, phone=True))
             native.append(native_run())
         taps = [tap_latency(server) for _ in range(runs)] if phone else []
+        rest = page_at_rest(server)
 
     frames = [run[0] for run in web]
     browser_times = [run[1] for run in web]
@@ -373,6 +415,15 @@ def main():
                   len(phone_passes), statistics.median(phone_passes),
                   sorted(phone_passes)[int(len(phone_passes) * 0.9)], max(phone_passes),
                   " ".join("%.1f" % max(run[2]) for run in phones)))
+
+    print_rest(rest)
+
+
+def print_rest(figures):
+    print("the page at rest in Chromium (10 s each):")
+    for place, callbacks, busy in figures:
+        print("  at %s: %.1f timer and animation-frame callbacks a second, the page's thread "
+              "busy %.3f %% of a core" % (place, callbacks, busy))
 
 
 if __name__ == "__main__":

@@ -308,13 +308,16 @@
   // The screen in words for assistive technology, in the element #shown, which the eye does
   // not see: the prompt and the line as typed while it is read; during the listing the first
   // entry of the page, at most once a second; the summary, once.
-  var describing = 0;
+  var describing = 0;  // the copy's interval timer, which runs while the display's does
+  var displayResting = false;
   var listingToldAt = -Infinity;  // when the copy last changed to show the listing
 
-  function describe() {
+  // `due`: the second since the listing was last told has passed (a timer may come a little
+  // early).
+  function describe(due) {
     if (!running) return;
     var listing = !lineInput.reading && lineInput.everRead;
-    if (listing && performance.now() - listingToldAt < 1000) return;
+    if (listing && due !== true && performance.now() - listingToldAt < 1000) return;
     Module._combinacionesDescribe();
     var rows = (Module.shownText || '').split('\n');
     var text = '';
@@ -471,7 +474,7 @@
       pictureShown: function () {
         pictureShown = true;
         running = true;
-        if (!describing) describing = setInterval(describe, 1000);
+        if (!describing && !displayResting) describing = setInterval(describe, 1000);
         showControls();
       },
       lineInput: function (reading, everRead, line, row, column) {
@@ -484,6 +487,20 @@
         }
         describe();
         showControls();
+      },
+      // The display's timer has stopped, nothing changing on the picture, or runs again
+      // (screen/system/display_thread_web.cpp): so does the text copy's, which at a rest
+      // takes one last look at the picture as it stays, as soon as the copy may change.
+      displayRests: function (resting) {
+        displayResting = resting;
+        clearInterval(describing);
+        describing = 0;
+        if (!resting) {
+          if (running) describing = setInterval(describe, 1000);
+          return;
+        }
+        setTimeout(function () { describe(true); },
+                   Math.max(0, listingToldAt + 1000 - performance.now()));
       },
       programEnded: function () {
         running = false;

@@ -34,6 +34,11 @@ EM_JS(int, setPageInterval, (void* callback, void* context, double periodMs), {
   return setInterval(function() { wasmTable.get(callback)(context); }, periodMs);
 });
 EM_JS(void, clearPageInterval, (int id), { clearInterval(id); });
+// The page's own work that follows the picture (its text copy for screen readers) rests and
+// runs again with the display's timer.
+EM_JS(void, tellPageTheDisplayRests, (int resting), {
+  if (typeof Module.displayRests === "function") Module.displayRests(!!resting);
+});
 EM_JS(int, listenForRestEnders, (void* callback, void* context), {
   if (typeof window === "undefined") return 0;
   var names = ["keydown", "keyup", "keypress", "beforeinput", "input", "compositionend",
@@ -78,6 +83,7 @@ void onTimer(void* context) {
     case DisplayThread::Next::Rest:
       clearPageInterval(timer.id);
       timer.id = 0;
+      tellPageTheDisplayRests(1);
       return;
     case DisplayThread::Next::End:
       break;
@@ -94,6 +100,7 @@ void onTimer(void* context) {
 void endRest(Timer& timer) {
   if (timer.id != 0 || timer.ended.load(std::memory_order_acquire)) return;
   timer.id = setPageInterval(reinterpret_cast<void*>(&onTimer), timer.held, timer.periodMs);
+  tellPageTheDisplayRests(0);
 }
 
 // From the page's listeners, which go before the timer's hold does.

@@ -635,6 +635,26 @@ def open_browser(build_dir, before_load=None, from_canvas=False, engine_name=Non
 
 # ------------------------------------------------------------------ what the scripts share
 
+# Before the page's own scripts: a count of the page's timer and animation-frame callbacks
+# as they run, the display's passes among them.
+COUNT_CALLBACKS = r"""
+  window.callbacksRun = 0;
+  ['setInterval', 'setTimeout', 'requestAnimationFrame'].forEach(function (name) {
+    var original = window[name];
+    window[name] = function (callback) {
+      var args = Array.prototype.slice.call(arguments);
+      if (typeof callback === 'function') {
+        args[0] = function () {
+          window.callbacksRun++;
+          return callback.apply(this, arguments);
+        };
+      }
+      return original.apply(window, args);
+    };
+  });
+"""
+
+
 def rows_when(browser, condition, timeout=TIMEOUT):
     """The screen's rows once condition(rows) holds; None on timeout."""
     def look():

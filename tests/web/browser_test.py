@@ -14,9 +14,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser import (  # noqa: E402
-    PROMPT, TIMEOUT, Failure, check, current_engine, echo, ended_line, errors, main,
-    open_browser,
-    rows_when, summary, type_and_see, wait_for_frame, wait_until)
+    COUNT_CALLBACKS, PROMPT, TIMEOUT, Failure, check, current_engine, echo, ended_line, errors,
+    main, open_browser, rows_when, summary, type_and_see, wait_for_frame, wait_until)
 
 
 # ------------------------------------------------------------------------------- the cases
@@ -300,6 +299,32 @@ def no_canvas(build, server):
         bad_ground(browser, server.url, "lienzo")
 
 
+def at_rest(build, server):
+    """Nothing of the page's runs while nothing changes: no timer and no animation frame at
+    the prompt, nor at the summary, each soon after it shows; a key wakes the display."""
+    def rests(browser, where):
+        # The count still for 2 s on end, looked at every half second.
+        counts = []
+
+        def still():
+            counts.append(browser.js("return window.callbacksRun;"))
+            return len(counts) >= 5 and len(set(counts[-5:])) == 1
+        check(wait_until(still, TIMEOUT, interval=0.5),
+              "the page's callbacks still run at %s: %d in the last 2 s" %
+              (where, counts[-1] - counts[-5]))
+
+    with open_browser(build, before_load=COUNT_CALLBACKS) as browser:
+        browser.open(server.url)
+        wait_for_frame(browser)
+        rests(browser, "the prompt")
+        type_and_see(browser, ["7"], "7")
+        browser.key("ENTER")
+        check(rows_when(browser, lambda r: "TIEMPO INVERTIDO" in r[35]), "no summary")
+        rests(browser, "the summary")
+        copy = browser.js("return document.getElementById('shown').textContent")
+        check(copy.startswith(summary(7, 7).strip()), "the text copy at the summary: %r" % copy)
+
+
 def forty_nine(build, server):
     """n = 49 to its end, with the right count."""
     with open_browser(build) as browser:
@@ -321,7 +346,7 @@ CASES = {
     "NoSharedMemoryAlthoughIsolated": no_shared_memory_although_isolated,
     "NoCanvas": no_canvas, "FortyNineToTheEnd": forty_nine,
     "ReloadWithHeaders": reload_twice, "ReloadWithoutHeaders": reload_twice,
-    "BrowserKeys": browser_keys,
+    "BrowserKeys": browser_keys, "NothingRunsAtRest": at_rest,
 }
 
 # The cases whose server sends no isolation headers (the site's service worker adds them).
