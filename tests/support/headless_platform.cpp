@@ -111,9 +111,12 @@ int HeadlessPlatform::pollEvents(WindowEvent* events, int capacity) {
 bool HeadlessPlatform::waitForEvent(int timeoutMs) {
   std::unique_lock guard(probe_->mutex);
   ++probe_->rests;
-  const bool came = probe_->eventCame.wait_for(guard, std::chrono::milliseconds(timeoutMs), [this] {
-    return probe_->woken || !probe_->events.empty();
-  });
+  const auto ended = [this] { return probe_->woken || !probe_->events.empty(); };
+  bool came = true;
+  if (probe_->restsWithoutLimit)
+    probe_->eventCame.wait(guard, ended);
+  else
+    came = probe_->eventCame.wait_for(guard, std::chrono::milliseconds(timeoutMs), ended);
   if (probe_->woken) ++probe_->wokenRests;
   probe_->woken = false;
   return came;

@@ -34,6 +34,9 @@ class HeadlessPlatform : public Platform {
     // time running out).
     std::atomic<int> rests{0};
     std::atomic<int> wokenRests{0};
+    // Whether a rest lasts until an event or a wake however long that takes, past the
+    // display's own limit: a test on a busy machine may draw later than that.
+    std::atomic<bool> restsWithoutLimit{false};
     std::atomic<bool> failWindow{false};
     std::atomic<bool> failFullScreen{false};
     std::atomic<bool> failStart{false};

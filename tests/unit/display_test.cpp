@@ -338,6 +338,7 @@ TEST_F(Display, AtRestTheThreadSleepsUntilAChangeOrAnEventWakesIt) {
   GTEST_SKIP() << "the page's timer rests by stopping, not in the platform's wait; the "
                   "browser's cases type after a rest at the prompt";
 #endif
+  probe->restsWithoutLimit = true;
   screen::openScreen();
   ASSERT_TRUE(screen::screenReady());
   screen::locate(2, 1);
