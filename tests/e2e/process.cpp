@@ -60,7 +60,18 @@ std::vector<std::string> cleanEnvironment() {
 
 std::optional<Process> Process::start(const std::vector<std::string>& argv,
                                       const std::vector<std::string>& env, int passFd) {
+  return spawn(argv, env, passFd, false);
+}
+
+std::optional<Process> Process::startGroup(const std::vector<std::string>& argv,
+                                           const std::vector<std::string>& env) {
+  return spawn(argv, env, -1, true);
+}
+
+std::optional<Process> Process::spawn(const std::vector<std::string>& argv,
+                                      const std::vector<std::string>& env, int passFd, bool group) {
   Process process;
+  process.group_ = group;
   process.outPath_ = temporaryFile("out");
   process.errPath_ = temporaryFile("err");
   if (process.outPath_.empty() || process.errPath_.empty()) return std::nullopt;
@@ -82,8 +93,15 @@ std::optional<Process> Process::start(const std::vector<std::string>& argv,
   for (const std::string& entry : env) envp.push_back(const_cast<char*>(entry.c_str()));
   envp.push_back(nullptr);
 
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (group) {
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+  }
   const int failed =
-      posix_spawnp(&process.pid_, args[0], &actions, nullptr, args.data(), envp.data());
+      posix_spawnp(&process.pid_, args[0], &actions, &attributes, args.data(), envp.data());
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (passed != passFd) close(passed);
   if (failed != 0) {
@@ -95,6 +113,7 @@ std::optional<Process> Process::start(const std::vector<std::string>& argv,
 
 Process::Process(Process&& other) noexcept
     : pid_(other.pid_),
+      group_(other.group_),
       status_(other.status_),
       outPath_(std::move(other.outPath_)),
       errPath_(std::move(other.errPath_)) {
@@ -107,6 +126,7 @@ Process& Process::operator=(Process&& other) noexcept {
   if (this != &other) {
     finish();
     pid_ = other.pid_;
+    group_ = other.group_;
     status_ = other.status_;
     outPath_ = std::move(other.outPath_);
     errPath_ = std::move(other.errPath_);
@@ -122,6 +142,8 @@ Process::~Process() {
 }
 
 void Process::finish() {
+  // The group may outlive its leader: what the child started is killed all the same.
+  if (pid_ > 0 && group_) kill(-pid_, SIGKILL);
   if (pid_ > 0 && !status_) {
     kill(pid_, SIGKILL);
     int waitStatus = 0;
@@ -139,7 +161,7 @@ bool Process::running() {
 }
 
 void Process::signal(int signal) const {
-  if (pid_ > 0 && !status_) kill(pid_, signal);
+  if (pid_ > 0 && !status_) kill(group_ ? -pid_ : pid_, signal);
 }
 
 std::optional<int> Process::waitForExit(Milliseconds timeout) {

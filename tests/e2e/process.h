@@ -24,6 +24,12 @@ class Process {
   // passFd >= 0, that descriptor of this process is the child's descriptor 3.
   static std::optional<Process> start(const std::vector<std::string>& argv,
                                       const std::vector<std::string>& env, int passFd = -1);
+  // As start, the child leading a process group of its own, which its children join: a
+  // signal goes to the whole group, and the group is killed with the child, so that nothing
+  // it started (a desktop's compositor) outlives it when it is killed before it has ended
+  // them itself.
+  static std::optional<Process> startGroup(const std::vector<std::string>& argv,
+                                           const std::vector<std::string>& env);
 
   Process(Process&& other) noexcept;
   Process& operator=(Process&& other) noexcept;
@@ -45,7 +51,11 @@ class Process {
   // Kills and reaps a child still running and removes its output files.
   void finish();
 
+  static std::optional<Process> spawn(const std::vector<std::string>& argv,
+                                      const std::vector<std::string>& env, int passFd, bool group);
+
   pid_t pid_ = -1;
+  bool group_ = false;
   std::optional<int> status_;
   std::string outPath_;
   std::string errPath_;

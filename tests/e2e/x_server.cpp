@@ -257,7 +257,9 @@ std::unique_ptr<XServer> XServer::startGnome(const std::string& monitor, int sca
   setVariable(env, "HOME", server->scratch_);
   std::erase_if(
       env, [](const std::string& entry) { return entry.starts_with("DBUS_SESSION_BUS_ADDRESS="); });
-  server->server_ = Process::start({GNOME_SESSION, monitor, std::to_string(scale)}, env);
+  // Its group, so that mutter, XWayland and the rest go with it even when a busy machine
+  // keeps mutter from ending within the session's time to end.
+  server->server_ = Process::startGroup({GNOME_SESSION, monitor, std::to_string(scale)}, env);
   if (!server->server_) return nullptr;
   // The session is up once mutter runs its first program, which writes the environment.
   const std::string written = server->scratch_ + "/session.env";
