@@ -1,11 +1,15 @@
 #include "e2e/program_test.h"
 
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -69,9 +73,53 @@ void endWinePrograms() {
 #endif
 }
 
+// A case still running after `limit`: the stack of each of its threads (through gdb, which
+// this process lets attach to it) and every process beside it, for a call that never
+// returns, which no wait of the case's can report.
+void reportHang(const std::string& test, std::chrono::seconds limit) {
+  std::cout << "[ HANGING  ] " << test << " still runs after " << limit.count()
+            << " s; where its threads stand:" << std::endl;
+  prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY);
+  const CommandResult stacks =
+      runCommand({"gdb", "-p", std::to_string(getpid()), "-batch", "-ex", "thread apply all bt"},
+                 cleanEnvironment(), Milliseconds(60000));
+  std::istringstream lines(stacks.output);
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("Thread ") || line.starts_with("#")) std::cout << line << "\n";
+  if (!stacks.status) std::cout << "(gdb did not run to its end)\n";
+  // Every process but the kernel's threads.
+  std::cout << "[ HANGING  ] the processes:\n";
+  std::istringstream processes(
+      runCommand({"ps", "-eo", "pid,ppid,stat,etime,args", "--forest"}, cleanEnvironment()).output);
+  for (std::string line; std::getline(processes, line);) {
+    std::istringstream fields(line);
+    std::string pid, parent;
+    fields >> pid >> parent;
+    if (pid != "2" && parent != "2") std::cout << line << "\n";
+  }
+  std::cout << std::flush;
+}
+
+// The watchdog of the case running, when COMBINACIONES_E2E_HANG_REPORT_SECONDS asks for one.
+std::jthread startWatchdog() {
+  const char* seconds = std::getenv("COMBINACIONES_E2E_HANG_REPORT_SECONDS");
+  if (seconds == nullptr || std::atoi(seconds) <= 0) return {};
+  const std::chrono::seconds limit(std::atoi(seconds));
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string test = std::string(info->test_suite_name()) + "." + info->name();
+  return std::jthread([test, limit](std::stop_token stop) {
+    std::mutex mutex;
+    std::condition_variable_any stopped;
+    std::unique_lock lock(mutex);
+    stopped.wait_for(lock, stop, limit, [] { return false; });
+    if (!stop.stop_requested()) reportHang(test, limit);
+  });
+}
+
 }  // namespace
 
 void ProgramTest::SetUp() {
+  watchdog_ = startWatchdog();
   endWinePrograms();
 }
 
@@ -79,6 +127,7 @@ void ProgramTest::TearDown() {
   program.reset();
   endWinePrograms();
   server.reset();
+  watchdog_ = {};
 }
 
 bool ProgramTest::startServer(const std::string& screenSpec) {

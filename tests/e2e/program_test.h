@@ -12,6 +12,7 @@
 #include <optional>
 #include <source_location>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -136,6 +137,9 @@ class ProgramTest : public ::testing::Test {
   Seen seen_;
   void reportLastSeen(Milliseconds timeout, const std::source_location& where);
   bool endReported_ = false;
+  // Tells where a case that hangs stands before CTest's limit ends it unseen
+  // (COMBINACIONES_E2E_HANG_REPORT_SECONDS); ended with the case, teardown included.
+  std::jthread watchdog_;
   bool onWayland_ = false;
   bool inSession_ = false;
   // A Wayland client of GNOME's session: its keys go through mutter.
