@@ -186,11 +186,8 @@ void DesktopWindow::unlockSurface() {
 
 void DesktopWindow::clearToBlack() {
   if (!prepareSurface()) return;
-  SDL_Surface* shown = SDL_GetWindowSurface(window_);
   unlockSurface();
-  SDL_FillRect(target_, nullptr, SDL_MapRGB(target_->format, 0, 0, 0));
-  if (target_ != shown) SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0));
-  SDL_UpdateWindowSurface(window_);
+  showBlack(window_, target_);
   wholeSurfaceDirty_ = false;
 }
 

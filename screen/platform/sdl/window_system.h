@@ -71,4 +71,14 @@ class WindowSystem {
   virtual bool restsInEventWait() const { return false; }
 };
 
+// Black on the window: the picture the display writes and, where the window shows another
+// surface, that one too, then the window's surface shown. What a form just opened shows
+// before its first pass.
+inline void showBlack(SDL_Window* window, SDL_Surface* picture) {
+  SDL_Surface* shown = SDL_GetWindowSurface(window);
+  SDL_FillRect(picture, nullptr, SDL_MapRGB(picture->format, 0, 0, 0));
+  if (picture != shown) SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0));
+  SDL_UpdateWindowSurface(window);
+}
+
 }  // namespace screen

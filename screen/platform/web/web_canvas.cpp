@@ -108,10 +108,7 @@ bool WebCanvas::prepareSurface() {
 
 void WebCanvas::clearToBlack() {
   if (!prepareSurface()) return;
-  SDL_Surface* shown = SDL_GetWindowSurface(window_);
-  SDL_FillRect(picture_, nullptr, SDL_MapRGB(picture_->format, 0, 0, 0));
-  if (picture_ != shown) SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0));
-  SDL_UpdateWindowSurface(window_);
+  showBlack(window_, picture_);
   wholeSurfaceDirty_ = false;
 }
 

@@ -56,6 +56,8 @@ class X11Window final : public DesktopWindow {
   // Full screen where the X server only emulates mode switches (XWayland): the window covers
   // the monitor at its own mode, with the picture in the middle.
   bool openCentredFullScreen(const SDL_Rect& monitor);
+  // The window made `area`'s size and place, then shown full screen: whether it is.
+  bool showFullScreenOver(const SDL_Rect& area);
 
   // The monitor's switched mode while the full-screen form is open.
   std::unique_ptr<X11ModeSwitch> modeSwitch_;
@@ -84,11 +86,7 @@ bool X11Window::openFullScreen() {
   // monitor it knows, whose top-left part then shows; without one (a kiosk, an xinit
   // session) the window stays as it is made. SDL's idea of the monitor stays the
   // desktop's mode, so that its full screen switches nothing.
-  SDL_SetWindowPosition(window_, shown.x, shown.y);
-  SDL_SetWindowSize(window_, shown.w, shown.h);
-  if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
-  SDL_ShowWindow(window_);
-  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  return showFullScreenOver(shown);
 }
 
 bool X11Window::openCentredFullScreen(const SDL_Rect& monitor) {
@@ -97,8 +95,12 @@ bool X11Window::openCentredFullScreen(const SDL_Rect& monitor) {
   centredOnMonitor_ = true;
   // Made the monitor's size before it shows, so that its surface has that size from the
   // first picture on; the window manager keeps a full-screen window so.
-  SDL_SetWindowPosition(window_, monitor.x, monitor.y);
-  SDL_SetWindowSize(window_, monitor.w, monitor.h);
+  return showFullScreenOver(monitor);
+}
+
+bool X11Window::showFullScreenOver(const SDL_Rect& area) {
+  SDL_SetWindowPosition(window_, area.x, area.y);
+  SDL_SetWindowSize(window_, area.w, area.h);
   if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
   SDL_ShowWindow(window_);
   return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
